@@ -1,0 +1,125 @@
+// The camera link: one abstract interface and its four variants, each
+// speaking to the camera through the serial module.
+//
+// Text results go into a caller-owned buffer; every operation that writes
+// one takes its capacity and never writes past it (the text is cut and stays
+// zero-terminated).
+#pragma once
+
+#include "camera_types.h"
+
+#include <QStringList>
+
+class QProgressDialog;
+
+// Camera bus identity and the command set.
+const unsigned char CAMERA_ID = 100;
+const unsigned char LEAD_BYTE = 0x78;
+
+enum CameraInstruction {
+    CAM_PING = 0x01,
+    CAM_READ = 0x02,
+    CAM_READ_REGS = 0x0C,
+    CAM_WRITE_REG = 0x0D,
+    CAM_FIND_REGIONS = 0x0E,
+    CAM_CAPTURE_BANDED = 0x0F,
+    CAM_LUT_MODE = 0x10,
+    CAM_FIND_GRID = 0x15,
+    CAM_READ_BLOCK = 0x16,
+    CAM_CAPTURE = 0x17,
+    CAM_FIND_GVG = 0x1D
+};
+
+class DataLink {
+public:
+    bool portOpen = false;
+    int camModel = 0;
+
+    virtual ~DataLink() {}
+    virtual bool scanPorts(QStringList& portList) = 0;
+    virtual bool openPort(int index) = 0;
+    virtual void closePort() = 0;
+    virtual bool transfer(const unsigned char* packet, int length, unsigned char* reply, int replyLength,
+                          int timeoutMs, QProgressDialog* progress) = 0;
+    virtual bool checkCamera(char* message, int messageSize) = 0;
+    virtual bool captureImage(unsigned char* frame, QProgressDialog* progress) = 0;
+    virtual bool readRegisters(int address, int count, unsigned char* destination) = 0;
+    virtual bool writeRegister(int address, int value) = 0;
+    virtual bool writeLut(const unsigned char* lut, QProgressDialog* progress) = 0;
+    virtual bool readLut(unsigned char* lut, QProgressDialog* progress) = 0;
+    virtual bool readRegions(RegionTable* table, char* message, int messageSize) = 0;
+    virtual bool readGriding(GridResult* result, char* message, int messageSize) = 0;
+    virtual bool readGVG(GvgResult* result, char* message, int messageSize) = 0;
+};
+
+// Camera on its own bus through a USB2Dynamixel adapter at 1,000,000 baud.
+class DataLinkUSB2Dyn : public DataLink {
+public:
+    bool scanPorts(QStringList& portList) override;
+    bool openPort(int index) override;
+    void closePort() override;
+    bool transfer(const unsigned char* packet, int length, unsigned char* reply, int replyLength, int timeoutMs,
+                  QProgressDialog* progress) override;
+    bool checkCamera(char* message, int messageSize) override;
+    bool captureImage(unsigned char* frame, QProgressDialog* progress) override;
+    bool readRegisters(int address, int count, unsigned char* destination) override;
+    bool writeRegister(int address, int value) override;
+    bool writeLut(const unsigned char* lut, QProgressDialog* progress) override;
+    bool readLut(unsigned char* lut, QProgressDialog* progress) override;
+    bool readRegions(RegionTable* table, char* message, int messageSize) override;
+    bool readGriding(GridResult* result, char* message, int messageSize) override;
+    bool readGVG(GvgResult* result, char* message, int messageSize) override;
+
+protected:
+    // Probes ports 0..19 at the given rate; true when any opened.
+    static bool scanPortsAt(QStringList& portList, float baudrate);
+    // Status polling after a result trigger: true once the camera is ready.
+    // When message is given, the reply bytes of each failed poll are appended.
+    bool waitResultReady(char* message, int messageSize);
+    // Reads count blocks of 16 with CAM_READ_BLOCK into dest.
+    bool readBlocks(uint8_t* dest, int count, int timeoutMs);
+};
+
+// Camera behind a CM-5 / CM-510 controller that forwards the bus at 57,600 baud.
+class DataLinkCM5 : public DataLinkUSB2Dyn {
+public:
+    bool scanPorts(QStringList& portList) override;
+    bool openPort(int index) override;
+    bool captureImage(unsigned char* frame, QProgressDialog* progress) override;
+};
+
+// Camera behind a RoboBuilder RBC controller, spoken to in six-byte short
+// commands at 115,200 baud.
+class DataLinkRoboBuilder : public DataLinkUSB2Dyn {
+public:
+    bool scanPorts(QStringList& portList) override;
+    bool openPort(int index) override;
+    bool transfer(const unsigned char* packet, int length, unsigned char* reply, int replyLength, int timeoutMs,
+                  QProgressDialog* progress) override;
+    bool checkCamera(char* message, int messageSize) override;
+    bool captureImage(unsigned char* frame, QProgressDialog* progress) override;
+    bool readRegions(RegionTable* table, char* message, int messageSize) override;
+    bool readGriding(GridResult* result, char* message, int messageSize) override;
+    bool readGVG(GvgResult* result, char* message, int messageSize) override;
+
+protected:
+    bool waitReady();
+    bool readBlocks(uint8_t* dest, int firstAddress, int count, int addressStep, unsigned char instruction,
+                    int timeoutMs);
+};
+
+// The short-command link for a camera wired straight to the COM port.
+class DataLinkDirectConn : public DataLinkRoboBuilder {
+public:
+    bool openPort(int index) override;
+};
+
+// Appends formatted text to a fixed-capacity message, cutting what does not
+// fit; the message stays zero-terminated.
+void appendMessage(char* message, int messageSize, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 3, 4)))
+#endif
+    ;
+// Replaces the message text, cut to the capacity.
+void setMessage(char* message, int messageSize, const char* text);

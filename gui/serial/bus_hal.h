@@ -1,0 +1,37 @@
+// Serial port access: the one port of the process, raw byte moves with a
+// read that waits at most about 1 ms, and the stopwatch helpers every link
+// uses for its time-outs.  Opening a port always closes the previous one.
+//
+// Port n is "\\.\COMn" on Windows.  Elsewhere it is $COM_PORT_DIR/COM<n> when
+// COM_PORT_DIR is set, else /dev/ttyUSB<n>.
+#pragma once
+
+// A stopwatch start value: a reading of the high-resolution counter.
+typedef long long BusCounter;
+
+int bus_hal_open(int devIndex, float baudrate);
+void bus_hal_close();
+void bus_hal_clear();
+int bus_hal_tx(const unsigned char* pPacket, int numPacket);
+int bus_hal_rx(unsigned char* pPacket, int numPacket);
+void bus_hal_set_timeout(int numRcvByte);
+int bus_hal_timeout();
+
+// Starts a stopwatch: stores the current counter into *start.
+void bus_hal_start(BusCounter* start);
+// Milliseconds elapsed since *start.
+double elapsedMs(const BusCounter* start);
+// True when strictly more than limitMs have elapsed since *start.
+bool elapsedExceeds(const BusCounter* start, int limitMs);
+
+// Milliseconds one byte takes on the line at the baud rate of the last open.
+float bus_hal_ms_per_byte();
+// Length in ms of the running reply time-out.
+float bus_hal_reply_timeout_ms();
+
+// Sleeps the calling thread (the pauses of the link protocols).
+void bus_hal_sleep(int ms);
+
+// The device path of port n, as bus_hal_open uses it; writes at most size
+// bytes including the terminator and returns buf.
+char* bus_hal_port_name(int devIndex, char* buf, int size);

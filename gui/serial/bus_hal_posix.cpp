@@ -1,0 +1,158 @@
+// POSIX backend of the serial module: termios2 raw 8N1 at any baud rate,
+// poll-then-read with a 1 ms wait, steady_clock for the counter.
+//
+// <termios.h> is deliberately not included: its struct termios clashes with
+// the kernel's termios2, which is what allows rates such as 1,000,000 and
+// 2,000,000 / (n + 1) that have no B-constant.
+#include "bus_hal.h"
+#include "bus_hal_platform.h"
+
+#include <asm/termbits.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+static int gBusFd = -1;  // the open port; -1 whenever no port is open
+
+BusCounter bus_hal_platform_counter()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+BusCounter bus_hal_platform_frequency() { return 1000000000LL; }
+
+char* bus_hal_port_name(int devIndex, char* buf, int size)
+{
+    const char* dir = getenv("COM_PORT_DIR");
+    if (dir && *dir)
+        snprintf(buf, size_t(size), "%s/COM%d", dir, devIndex);
+    else
+        snprintf(buf, size_t(size), "/dev/ttyUSB%d", devIndex);
+    return buf;
+}
+
+static bool configureLine(int fd, float baudrate)
+{
+    struct termios2 tio;
+    if (ioctl(fd, TCGETS2, &tio) != 0)
+        return false;
+    tio.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK);
+    tio.c_oflag &= ~OPOST;
+    tio.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    tio.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS | CBAUD | (CBAUD << IBSHIFT));
+    tio.c_cflag |= CS8 | CLOCAL | CREAD | BOTHER | (BOTHER << IBSHIFT);
+    tio.c_ispeed = tio.c_ospeed = static_cast<speed_t>(baudrate);
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    if (ioctl(fd, TCSETS2, &tio) != 0)
+        return false;
+
+    // DTR and RTS stay low, as with flow control disabled on Windows.  A
+    // pseudo-terminal has no modem lines; failure is harmless.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ioctl(fd, TIOCMBIC, &lines);
+
+    // USB adapters otherwise hold each short answer for their latency
+    // timer (16 ms), which would make a one-byte handshake crawl.
+    struct serial_struct serial;
+    if (ioctl(fd, TIOCGSERIAL, &serial) == 0) {
+        serial.flags |= ASYNC_LOW_LATENCY;
+        ioctl(fd, TIOCSSERIAL, &serial);
+    }
+    return true;
+}
+
+int bus_hal_open(int devIndex, float baudrate)
+{
+    bus_hal_close();
+    char path[4096];
+    bus_hal_port_name(devIndex, path, sizeof path);
+    int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    gBusFd = fd;
+    // No sharing: nobody else may open the device while we hold it.
+    if (isatty(fd) && ioctl(fd, TIOCEXCL) == 0) {
+        bus_hal_set_ms_per_byte(baudrate);
+        if (configureLine(fd, baudrate) && ioctl(fd, TCFLSH, TCIOFLUSH) == 0)
+            return 1;
+    }
+    bus_hal_close();
+    return 0;
+}
+
+void bus_hal_close()
+{
+    if (gBusFd >= 0) {
+        ioctl(gBusFd, TIOCNXCL);
+        close(gBusFd);
+        gBusFd = -1;
+    }
+}
+
+void bus_hal_clear()
+{
+    if (gBusFd >= 0)
+        ioctl(gBusFd, TCFLSH, TCIFLUSH);
+}
+
+int bus_hal_tx(const unsigned char* pPacket, int numPacket)
+{
+    if (gBusFd < 0)
+        return -1;
+    int done = 0;
+    while (done < numPacket) {
+        ssize_t n = write(gBusFd, pPacket + done, size_t(numPacket - done));
+        if (n > 0) {
+            done += int(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return -1;
+        // Output queue full: wait until the line takes more.
+        pollfd p{gBusFd, POLLOUT, 0};
+        if (poll(&p, 1, 100) < 0 && errno != EINTR)
+            return -1;
+        if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
+            return -1;
+    }
+    return done;
+}
+
+int bus_hal_rx(unsigned char* pPacket, int numPacket)
+{
+    if (gBusFd < 0)
+        return -1;
+    if (numPacket <= 0)
+        return 0;
+    pollfd p{gBusFd, POLLIN, 0};
+    int ready = poll(&p, 1, 1);
+    if (ready < 0)
+        return errno == EINTR ? 0 : -1;
+    if (ready == 0)
+        return 0;
+    if (p.revents & POLLNVAL)
+        return -1;
+    ssize_t n = read(gBusFd, pPacket, size_t(numPacket));
+    if (n > 0)
+        return int(n);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        return 0;
+    // End of file or EIO: the device has gone (pty closed, adapter unplugged).
+    return -1;
+}
+
+void bus_hal_sleep(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}

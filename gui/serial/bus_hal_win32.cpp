@@ -1,0 +1,124 @@
+// Win32 backend of the serial module: overlapped-free COM port with a 1 ms
+// total read time-out, QueryPerformanceCounter for the counter.
+#include "bus_hal.h"
+#include "bus_hal_platform.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+static HANDLE ghBusHandle = INVALID_HANDLE_VALUE;
+
+BusCounter bus_hal_platform_counter()
+{
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
+
+BusCounter bus_hal_platform_frequency()
+{
+    LARGE_INTEGER freq;
+    QueryPerformanceFrequency(&freq);
+    return freq.QuadPart;
+}
+
+char* bus_hal_port_name(int devIndex, char* buf, int size)
+{
+    snprintf(buf, size_t(size), "\\\\.\\COM%d", devIndex);
+    return buf;
+}
+
+static bool configurePort(HANDLE h, float baudrate)
+{
+    DCB Dcb;
+    Dcb.DCBlength = sizeof(DCB);
+    if (!GetCommState(h, &Dcb))
+        return false;
+    Dcb.BaudRate = DWORD(baudrate);
+    Dcb.ByteSize = 8;
+    Dcb.Parity = NOPARITY;
+    Dcb.StopBits = ONESTOPBIT;
+    Dcb.fBinary = 1;
+    Dcb.fParity = 0;
+    Dcb.fOutxCtsFlow = 0;
+    Dcb.fOutxDsrFlow = 0;
+    Dcb.fDtrControl = DTR_CONTROL_DISABLE;
+    Dcb.fDsrSensitivity = 0;
+    Dcb.fOutX = 0;
+    Dcb.fInX = 0;
+    Dcb.fErrorChar = 0;
+    Dcb.fNull = 0;
+    Dcb.fRtsControl = RTS_CONTROL_DISABLE;
+    Dcb.fAbortOnError = 1;
+    bus_hal_set_ms_per_byte(baudrate);
+
+    if (!SetCommState(h, &Dcb))
+        return false;
+    if (!SetCommMask(h, 0))
+        return false;
+    if (!SetupComm(h, 4096, 4096))
+        return false;
+    if (!PurgeComm(h, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR))
+        return false;
+    DWORD dwError;
+    if (!ClearCommError(h, &dwError, NULL))
+        return false;
+    COMMTIMEOUTS Timeouts;
+    if (!GetCommTimeouts(h, &Timeouts))
+        return false;
+    Timeouts.ReadIntervalTimeout = 0;
+    Timeouts.ReadTotalTimeoutMultiplier = 0;
+    Timeouts.ReadTotalTimeoutConstant = 1;
+    Timeouts.WriteTotalTimeoutMultiplier = 0;
+    Timeouts.WriteTotalTimeoutConstant = 0;
+    return SetCommTimeouts(h, &Timeouts) != 0;
+}
+
+int bus_hal_open(int devIndex, float baudrate)
+{
+    bus_hal_close();
+    char PortName[32];
+    bus_hal_port_name(devIndex, PortName, sizeof PortName);
+    ghBusHandle = CreateFileA(PortName, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
+    if (ghBusHandle == INVALID_HANDLE_VALUE)
+        return 0;
+    if (!configurePort(ghBusHandle, baudrate)) {
+        bus_hal_close();
+        return 0;
+    }
+    return 1;
+}
+
+void bus_hal_close()
+{
+    if (ghBusHandle != INVALID_HANDLE_VALUE) {
+        CloseHandle(ghBusHandle);
+        ghBusHandle = INVALID_HANDLE_VALUE;
+    }
+}
+
+void bus_hal_clear()
+{
+    if (ghBusHandle != INVALID_HANDLE_VALUE)
+        PurgeComm(ghBusHandle, PURGE_RXABORT | PURGE_RXCLEAR);
+}
+
+int bus_hal_tx(const unsigned char* pPacket, int numPacket)
+{
+    DWORD dwWritten = 0;
+    if (!WriteFile(ghBusHandle, pPacket, DWORD(numPacket), &dwWritten, NULL))
+        return -1;
+    return int(dwWritten);
+}
+
+int bus_hal_rx(unsigned char* pPacket, int numPacket)
+{
+    DWORD dwRead = 0;
+    if (!ReadFile(ghBusHandle, pPacket, DWORD(numPacket), &dwRead, NULL))
+        return -1;
+    return int(dwRead);
+}
+
+void bus_hal_sleep(int ms) { Sleep(DWORD(ms)); }

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test:
+#   1. the normal build and its test suite,
+#   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#   3. the Qt-free units cross-compiled for Windows.
+# Exits non-zero on any failure.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+scripts/setup.sh
+
+echo "== build"
+scripts/build.sh build
+echo "== tests"
+ctest --test-dir build -j"$(nproc)" --output-on-failure --timeout 300
+
+echo "== sanitizer build"
+scripts/build.sh build-asan -DLUMEYE_SANITIZE=ON -DLUMEYE_BENCH=OFF
+echo "== sanitizer tests"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:suppressions=$root/scripts/lsan.supp \
+LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan -j"$(nproc)" --output-on-failure --timeout 600
+
+echo "== Windows cross-build"
+scripts/build.sh build-win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+  -DLUMEYE_QT=OFF -DLUMEYE_TESTS=OFF -DLUMEYE_BENCH=OFF
+
+echo "== all tests passed"

@@ -1,0 +1,53 @@
+// A pseudo-terminal that stands in for a serial device.
+//
+// The slave side is linked as COM<n> in a folder, so that the serial code of
+// both programs opens it by port number when COM_PORT_DIR points at that
+// folder.  The master side is the "device": whatever the program writes to
+// its port can be read from masterFd(), and whatever is written to masterFd()
+// arrives at the program.
+#pragma once
+
+#include <string>
+
+class PtyPort {
+public:
+    // Creates the pair and links the slave as <dir>/COM<port>.  An empty
+    // dir makes a fresh temporary folder, removed again by the destructor.
+    explicit PtyPort(int port, const std::string& dir = std::string());
+    ~PtyPort();
+    PtyPort(const PtyPort&) = delete;
+    PtyPort& operator=(const PtyPort&) = delete;
+
+    bool ok() const { return masterFd_ >= 0; }
+    int port() const { return port_; }
+    int masterFd() const { return masterFd_; }
+    const std::string& dir() const { return dir_; }
+    const std::string& linkPath() const { return linkPath_; }
+    const std::string& slavePath() const { return slavePath_; }
+
+    // Closes both ends held here: the program's port sees the device vanish.
+    void hangUp();
+
+private:
+    int port_;
+    int masterFd_ = -1;
+    int slaveFd_ = -1;  // kept open so the master never reads EIO between opens
+    bool ownDir_ = false;
+    std::string dir_;
+    std::string linkPath_;
+    std::string slavePath_;
+};
+
+// Sets COM_PORT_DIR for this process (and its children) for as long as the
+// object lives, then restores the previous value.
+class ComPortDirScope {
+public:
+    explicit ComPortDirScope(const std::string& dir);
+    ~ComPortDirScope();
+    ComPortDirScope(const ComPortDirScope&) = delete;
+    ComPortDirScope& operator=(const ComPortDirScope&) = delete;
+
+private:
+    bool hadOld_ = false;
+    std::string old_;
+};
