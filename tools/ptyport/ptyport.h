@@ -21,6 +21,8 @@ public:
     bool ok() const { return masterFd_ >= 0; }
     int port() const { return port_; }
     int masterFd() const { return masterFd_; }
+    // The emulator's own descriptor of the slave (the program opens another).
+    int slaveFd() const { return slaveFd_; }
     const std::string& dir() const { return dir_; }
     const std::string& linkPath() const { return linkPath_; }
     const std::string& slavePath() const { return slavePath_; }
