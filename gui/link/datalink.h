@@ -73,10 +73,15 @@ public:
 protected:
     // Probes ports 0..19 at the given rate; true when any opened.
     static bool scanPortsAt(QStringList& portList, float baudrate);
+    // Sends a result trigger that awaits no reply bytes (300 ms).
+    bool sendTrigger(const unsigned char* packet, int length);
+    // Reads one 16-byte result block: the command FF FF 64 04 instruction
+    // first 10 (CAM_READ or CAM_READ_BLOCK), 22 reply bytes, data from byte 5.
+    bool readBlock16(unsigned char instruction, int first, int timeoutMs, unsigned char* data);
     // Status polling after a result trigger: true once the camera is ready.
     // When message is given, the reply bytes of each failed poll are appended.
     bool waitResultReady(char* message, int messageSize);
-    // Reads count blocks of 16 with CAM_READ_BLOCK into dest.
+    // Reads count blocks of 16 with CAM_READ_BLOCK 0, 1, ... into dest.
     bool readBlocks(uint8_t* dest, int count, int timeoutMs);
 };
 
@@ -103,9 +108,10 @@ public:
     bool readGVG(GvgResult* result, char* message, int messageSize) override;
 
 protected:
+    // Ready wait of the short-command link: two zero data bytes answer the poll.
     bool waitReady();
-    bool readBlocks(uint8_t* dest, int firstAddress, int count, int addressStep, unsigned char instruction,
-                    int timeoutMs);
+    // Grid and GVG: trigger (7 bytes), ready wait, then count blocks into dest.
+    bool readBlockResult(const unsigned char* trigger, uint8_t* dest, int count);
 };
 
 // The short-command link for a camera wired straight to the COM port.

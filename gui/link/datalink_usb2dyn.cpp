@@ -1,11 +1,13 @@
 // The USB2Dynamixel link: camera packets on the bus at 1,000,000 baud.
 #include "datalink.h"
+#include "datalink_packets.h"
 
 #include "bus_hal.h"
 
 #include <QProgressDialog>
 
 #include <cstring>
+#include <vector>
 
 static const float USB2DYN_BAUD = 1000000.0f;
 static const int MAX_PORT_INDEX = 19;
@@ -74,4 +76,98 @@ bool DataLinkUSB2Dyn::transfer(const unsigned char* packet, int length, unsigned
             break;
     }
     return received >= replyLength;
+}
+
+// Model by the status byte s and register 0 (d) of the identification reply.
+static int modelFromReply(int s, int d)
+{
+    switch (s) {
+    case 0:
+        return d == 0x40 ? CAM_MODEL_10 : d == 0x42 ? CAM_MODEL_15 : CAM_MODEL_NONE;
+    case 20:
+        return d == 0x42 ? CAM_MODEL_20 : CAM_MODEL_NONE;
+    case 30:
+        return CAM_MODEL_30;
+    default:
+        return d == 0x42 ? CAM_MODEL_15 : CAM_MODEL_NONE;
+    }
+}
+
+const char* modelMessage(int model)
+{
+    switch (model) {
+    case CAM_MODEL_10:
+        return "Check Camera: Lumeye Found";
+    case CAM_MODEL_15:
+        return "Check Camera: Lumeye1.5 Found";
+    case CAM_MODEL_20:
+        return "Check Camera: Lumeye2 Found";
+    case CAM_MODEL_30:
+        return "Check Camera: Lumeye3.0 Found";
+    default:
+        return "Check Camera: Not found";
+    }
+}
+
+bool DataLinkUSB2Dyn::checkCamera(char* message, int messageSize)
+{
+    if (!portOpen) {
+        setMessage(message, messageSize, "Check Camera: COM not open");
+        return false;
+    }
+    unsigned char packet[16];
+    int length = makePacket(packet, true, CAM_READ_REGS, 2, 0, 1);
+    unsigned char reply[7 + REPLY_SLACK] = {0};
+    if (!transfer(packet, length, reply, 7, 300, nullptr)) {
+        setMessage(message, messageSize, "Check Camera: No PING Resp.");
+        return false;
+    }
+    camModel = modelFromReply(reply[4], reply[5]);
+    setMessage(message, messageSize, modelMessage(camModel));
+    return true;
+}
+
+bool DataLinkUSB2Dyn::captureImage(unsigned char* frame, QProgressDialog*)
+{
+    unsigned char packet[16];
+    int length = makePacket(packet, true, CAM_CAPTURE);
+    std::vector<unsigned char> wire(FRAME_SIZE + REPLY_SLACK);
+    if (!transfer(packet, length, wire.data(), FRAME_SIZE, 1000, nullptr))
+        return false;
+    // Four interlaced passes: pass p carries rows p, p + 4, ..., p + 116,
+    // each row left to right.
+    const int rowsPerPass = FRAME_HEIGHT / 4;
+    const int passSize = rowsPerPass * FRAME_WIDTH;
+    for (int p = 0; p < 4; ++p)
+        for (int r = 0; r < rowsPerPass; ++r) {
+            const unsigned char* row = wire.data() + passSize * p + FRAME_WIDTH * r;
+            for (int k = 0; k < FRAME_WIDTH; ++k)
+                frame[FRAME_HEIGHT * k + 4 * r + p] = row[k];
+        }
+    return true;
+}
+
+bool DataLinkUSB2Dyn::readRegisters(int address, int count, unsigned char* destination)
+{
+    // The count travels as one byte and sizes the copy: refuse what cannot be asked for.
+    if (count < 0 || count > 255)
+        return false;
+    unsigned char packet[16];
+    int length = makePacket(packet, true, CAM_READ_REGS, 2, static_cast<unsigned char>(address),
+                            static_cast<unsigned char>(count));
+    unsigned char reply[255 + 6 + REPLY_SLACK];
+    if (!transfer(packet, length, reply, count + 6, 300, nullptr))
+        return false;
+    if (count > 0)
+        memcpy(destination, reply + REPLY_DATA, size_t(count));
+    return true;
+}
+
+bool DataLinkUSB2Dyn::writeRegister(int address, int value)
+{
+    unsigned char packet[16];
+    int length = makePacket(packet, true, CAM_WRITE_REG, 2, static_cast<unsigned char>(address),
+                            static_cast<unsigned char>(value));
+    unsigned char reply[6 + REPLY_SLACK];
+    return transfer(packet, length, reply, 6, 300, nullptr);
 }

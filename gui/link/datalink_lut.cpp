@@ -1,0 +1,133 @@
+// LUT transfer: after CAM_LUT_MODE the camera takes single command bytes
+// and data bytes straight on the port, acknowledging each step.
+#include "datalink.h"
+#include "datalink_packets.h"
+
+#include "bus_hal.h"
+
+#include <QProgressDialog>
+
+static const int LUT_BLOCKS = 64;
+static const int WORDS_PER_BLOCK = 32;
+static const int FIRST_ADDRESS = 0x80;
+static const int WRITE_ACK_MS = 1000;
+static const int READ_ACK_MS = 100;
+
+// Switches the camera into LUT mode: it must answer with '*'.
+static bool enterLutMode(DataLink* link)
+{
+    unsigned char packet[16];
+    int length = makePacket(packet, true, CAM_LUT_MODE);
+    unsigned char reply[1 + REPLY_SLACK] = {0};
+    return link->transfer(packet, length, reply, 1, 300, nullptr) && reply[0] == '*';
+}
+
+// Waits for the one-byte acknowledgement of the command just sent.  The
+// stopwatch starts here, right after its last byte; a byte that arrives only
+// after the limit still counts as missing.
+static bool waitAck(int limitMs)
+{
+    BusCounter start;
+    bus_hal_start(&start);
+    unsigned char ack;
+    for (;;) {
+        if (bus_hal_rx(&ack, 1) > 0)
+            break;
+        if (elapsedExceeds(&start, limitMs))
+            break;
+    }
+    return !elapsedExceeds(&start, limitMs);
+}
+
+static bool sendAddress(int address, int limitMs)
+{
+    sendByte('A');
+    sendByte(static_cast<unsigned char>(address & 0xFF));
+    sendByte(static_cast<unsigned char>(address >> 8));
+    return waitAck(limitMs);
+}
+
+// Shows block progress; true when the user asked to stop.
+static bool blockStart(QProgressDialog* progress, int block)
+{
+    if (!progress)
+        return false;
+    progress->setValue(100 * block / (LUT_BLOCKS - 1));
+    return progress->wasCanceled();
+}
+
+bool DataLinkUSB2Dyn::writeLut(const unsigned char* lut, QProgressDialog* progress)
+{
+    if (!enterLutMode(this))
+        return false;
+    bus_hal_clear();
+    sendByte('e');
+    if (!waitAck(WRITE_ACK_MS) || !sendAddress(FIRST_ADDRESS, WRITE_ACK_MS))
+        return false;
+    for (int b = 0; b < LUT_BLOCKS; ++b) {
+        if (blockStart(progress, b)) {
+            sendByte('x');
+            return true;
+        }
+        for (int w = 0; w < WORDS_PER_BLOCK; ++w) {
+            int i = WORDS_PER_BLOCK * b + w;
+            sendByte('w');
+            sendByte(lut[2 * i]);
+            sendByte(lut[2 * i + 1]);
+            if (!waitAck(WRITE_ACK_MS))
+                return false;
+        }
+        if (!sendAddress(FIRST_ADDRESS + WORDS_PER_BLOCK * b, WRITE_ACK_MS))
+            return false;
+        sendByte('m');
+        if (!waitAck(WRITE_ACK_MS))
+            return false;
+    }
+    sendByte('x');
+    return true;
+}
+
+// Reads one word after 'R': the camera sends byte 2i + 1 first.
+static bool readWord(unsigned char* lut, int i)
+{
+    sendByte('R');
+    BusCounter start;
+    bus_hal_start(&start);
+    unsigned char word[2];
+    int got = 0;
+    while (got < 2) {
+        int n = bus_hal_rx(word + got, 2 - got);
+        if (n > 0)
+            got += n;
+        else if (elapsedExceeds(&start, READ_ACK_MS))
+            return false;
+    }
+    lut[2 * i + 1] = word[0];
+    lut[2 * i] = word[1];
+    return true;
+}
+
+static void endReadMode()
+{
+    for (int k = 0; k < 3; ++k)
+        sendByte('x');
+}
+
+bool DataLinkUSB2Dyn::readLut(unsigned char* lut, QProgressDialog* progress)
+{
+    if (!enterLutMode(this))
+        return false;
+    if (!sendAddress(FIRST_ADDRESS, READ_ACK_MS))
+        return false;
+    for (int b = 0; b < LUT_BLOCKS; ++b) {
+        if (blockStart(progress, b)) {
+            endReadMode();
+            return true;
+        }
+        for (int w = 0; w < WORDS_PER_BLOCK; ++w)
+            if (!readWord(lut, WORDS_PER_BLOCK * b + w))
+                return false;
+    }
+    endReadMode();
+    return true;
+}

@@ -1,0 +1,58 @@
+#include "datalink_packets.h"
+
+#include "bus_hal.h"
+
+#include <QProgressDialog>
+
+#include <cstring>
+
+int makePacket(unsigned char* out, bool lead, unsigned char instruction, int paramCount, unsigned char p1,
+               unsigned char p2)
+{
+    int n = 0;
+    if (lead)
+        out[n++] = LEAD_BYTE;
+    const int header = n;
+    out[n++] = 0xFF;
+    out[n++] = 0xFF;
+    out[n++] = CAMERA_ID;
+    out[n++] = static_cast<unsigned char>(paramCount + 2);
+    out[n++] = instruction;
+    if (paramCount > 0)
+        out[n++] = p1;
+    if (paramCount > 1)
+        out[n++] = p2;
+    unsigned sum = 0;
+    for (int i = header + 2; i < n; ++i)
+        sum += out[i];
+    out[n++] = static_cast<unsigned char>(~sum);
+    return n;
+}
+
+void storeRegion(RegionRecord* record, const unsigned char* data)
+{
+    record->tag = data[0];
+    record->color = data[1];
+    record->pixelCount = static_cast<uint16_t>(data[2] | (data[3] << 8));
+    memcpy(record->reserved, data + 4, sizeof record->reserved);
+    record->maxX = data[12];
+    record->minX = data[13];
+    record->maxY = data[14];
+    record->minY = data[15];
+}
+
+void storeBandedImage(const unsigned char* wire, unsigned char* frame, QProgressDialog* progress)
+{
+    const int bands = FRAME_WIDTH / 4;
+    const int bandSize = 4 * FRAME_HEIGHT;
+    for (int b = 0; b < bands; ++b) {
+        if (progress)
+            progress->setValue(100 * b / bands);
+        const unsigned char* band = wire + bandSize * b;
+        for (int y = 0; y < FRAME_HEIGHT; ++y)
+            for (int i = 0; i < 4; ++i)
+                frame[FRAME_HEIGHT * (4 * b + i) + y] = band[4 * y + i];
+    }
+}
+
+void sendByte(unsigned char byte) { bus_hal_tx(&byte, 1); }

@@ -1,0 +1,34 @@
+// Command packets and buffers shared by the link variants (internal to the
+// link folder).
+#pragma once
+
+#include "datalink.h"
+
+// Every reply buffer handed to transfer holds replyLength + REPLY_SLACK
+// bytes.  The short-command transfer stores its data from offset 5 (offset 0
+// for one-byte replies) and accepts up to six bytes beyond those it awaits,
+// so it can store up to replyLength + 7 bytes (replyLength 6: 5 + 2 + 6).
+const int REPLY_SLACK = 7;
+
+// Reply offset where a status packet carries its first data byte.
+const int REPLY_DATA = 5;
+
+// Builds a camera command packet into out: LEAD_BYTE first when lead is
+// set, then FF FF 64 length instruction parameters checksum.  Returns its
+// length (at most 1 + 6 + paramCount).
+int makePacket(unsigned char* out, bool lead, unsigned char instruction, int paramCount = 0, unsigned char p1 = 0,
+               unsigned char p2 = 0);
+
+// Decodes the camera's 16 bytes of one region into a record.
+void storeRegion(RegionRecord* record, const unsigned char* data);
+
+// Stores a banded image (40 bands of four columns, each band row by row)
+// into the column-major frame.  When progress is given it is set to
+// 100 * b / 40 before band b.
+void storeBandedImage(const unsigned char* wire, unsigned char* frame, QProgressDialog* progress);
+
+// The check message of a camera model code.
+const char* modelMessage(int model);
+
+// One byte on its own write call (the LUT transfer mode).
+void sendByte(unsigned char byte);
