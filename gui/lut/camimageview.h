@@ -1,0 +1,24 @@
+// The label showing the captured camera image. It reports mouse moves (also
+// with no button held) and releases, so the window can read colours off the
+// image and pick them into the colour table.
+#pragma once
+
+#include <QLabel>
+
+class QMouseEvent;
+
+class CamImageView : public QLabel {
+    Q_OBJECT
+public:
+    explicit CamImageView(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    explicit CamImageView(const QString& text, QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+
+signals:
+    // The event is valid only during the emission.
+    void mouseMoved(QMouseEvent* event);
+    void mouseReleased(QMouseEvent* event);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+};

@@ -1,0 +1,52 @@
+#include "lumeyegui.h"
+
+#include "datalink.h"
+
+#include <QButtonGroup>
+#include <QTimer>
+
+LumeyeGUI::LumeyeGUI(QWidget* parent) : QWidget(parent)
+{
+    ui.setupUi(this);
+
+    // The form adds the radio buttons with automatic ids; the id is the
+    // colour class the button selects.
+    QRadioButton* const radios[8] = {ui.radioButton0, ui.radioButton1, ui.radioButton2, ui.radioButton3,
+                                     ui.radioButton4, ui.radioButton5, ui.radioButton6, ui.radioButton7};
+    for (int id = 0; id < 8; ++id)
+        ui.buttonGroup->setId(radios[id], id);
+
+    link = nullptr;
+    settingsChanged = false;
+
+    timer = new QTimer(this);
+    connect(timer, SIGNAL(timeout()), this, SLOT(timerTick()));
+    timer->start(300);
+}
+
+LumeyeGUI::~LumeyeGUI()
+{
+    if (link && link->portOpen)
+        link->closePort();
+    delete link;
+}
+
+// Slots whose behaviour is built with the connection, capture, flash,
+// results and settings features; they do nothing until then.
+void LumeyeGUI::connectClicked(bool) {}
+void LumeyeGUI::portsFocused() {}
+void LumeyeGUI::checkCameraLink() {}
+void LumeyeGUI::sampleImageClick() {}
+void LumeyeGUI::streamImageClick() {}
+void LumeyeGUI::timerTick() {}
+void LumeyeGUI::toggleAutoUpdate(bool) {}
+void LumeyeGUI::camSettingChanged() {}
+void LumeyeGUI::writeLutClicked() {}
+void LumeyeGUI::readLutClicked() {}
+void LumeyeGUI::regionResults() {}
+void LumeyeGUI::gridingResults() {}
+void LumeyeGUI::GVGResults() {}
+void LumeyeGUI::resetFactory() {}
+void LumeyeGUI::selectConnType(int) {}
+void LumeyeGUI::writeReg() {}
+void LumeyeGUI::readReg() {}

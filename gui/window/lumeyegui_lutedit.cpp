@@ -1,0 +1,154 @@
+// The window's colour table slots: choosing the class, picking colours off
+// the captured image, erasing and exchanging classes, the LUT overlay, and
+// LUT files.
+#include "lumeyegui.h"
+
+#include "lutcolor.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QMouseEvent>
+#include <QSaveFile>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+// The colour of the shown camera image under the mouse. False before the
+// first capture (no image) and outside the 160 x 120 image: the label can be
+// wider than its image, and positions map to image pixels one to one.
+bool imageColorAt(const QLabel* view, const QMouseEvent* event, QRgb* color)
+{
+    const QPixmap image = view->pixmap(Qt::ReturnByValue);
+    if (image.isNull())
+        return false;
+    const int x = static_cast<int>(std::floor(event->localPos().x() + 0.5));
+    const int y = static_cast<int>(std::floor(event->localPos().y() + 0.5));
+    if (!QRect(0, 0, FRAME_WIDTH, FRAME_HEIGHT).contains(x, y) || !image.rect().contains(x, y))
+        return false;
+    *color = image.copy(x, y, 1, 1).toImage().pixel(0, 0);
+    return true;
+}
+
+// Writes the table through a temporary file in the same folder that only
+// replaces the named file once every byte is on disk, so a failed save never
+// destroys an existing good table file.
+bool writeLutFile(const QString& fileName, const unsigned char* lut)
+{
+    if (fileName.isEmpty())
+        return false;
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(reinterpret_cast<const char*>(lut), LUT_SIZE) != LUT_SIZE) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+// Reads up to LUT_SIZE bytes from the start of the file over the first
+// entries of the table; a shorter file replaces only as many entries as it
+// has bytes. On a failed read the table is left as it was.
+bool readLutFile(const QString& fileName, unsigned char* lut)
+{
+    if (fileName.isEmpty())
+        return false;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    char bytes[LUT_SIZE];
+    const qint64 count = file.read(bytes, LUT_SIZE);
+    if (count < 0)
+        return false;
+    std::memcpy(lut, bytes, static_cast<size_t>(count));
+    return true;
+}
+}  // namespace
+
+void LumeyeGUI::colorRadioClicked(int id)
+{
+    ui.lutView->currentClass = id;
+}
+
+void LumeyeGUI::toggleInterpolate(bool checked)
+{
+    ui.lutView->interpolate = checked;
+}
+
+void LumeyeGUI::lutErase()
+{
+    ui.lutView->clearLut();
+}
+
+void LumeyeGUI::eraseColor()
+{
+    ui.lutView->clearClass(ui.lutView->currentClass);
+}
+
+// Swaps the current class with the one chosen in the combo box; the
+// background takes part in no exchange.
+void LumeyeGUI::exchangeColor()
+{
+    const int current = ui.lutView->currentClass;
+    if (current == 0)
+        return;
+    const int other = ui.colorCombo->currentIndex();
+    if (other == 0)
+        return;
+    ui.lutView->exchangeClasses(current, other);
+}
+
+void LumeyeGUI::updateLutImage()
+{
+    QImage image(FRAME_WIDTH, FRAME_HEIGHT, QImage::Format_ARGB32);
+    ui.lutView->renderOverlay(image);
+    ui.overlayImage->setPixmap(QPixmap::fromImage(image));
+}
+
+// The colour under the mouse, and its YCrCb, in the status line.
+void LumeyeGUI::camImageMouseMoved(QMouseEvent* event)
+{
+    QRgb color;
+    if (!imageColorAt(ui.originalImage, event, &color))
+        return;
+    int y, cr, cb;
+    rgbToYCrCb(qRed(color), qGreen(color), qBlue(color), &y, &cr, &cb);
+    char text[64];
+    std::snprintf(text, sizeof text, "RBG (%d,%d,%d) -> YCrCb (%d,%d,%d)", qRed(color), qGreen(color), qBlue(color),
+                  y, cr, cb);
+    ui.status->setText(QString::fromLatin1(text));
+}
+
+// A click on the image adds that pixel's cell to the current class. The
+// image shows exact cell colours, so the pick always finds a cell; picks from
+// the image never interpolate.
+void LumeyeGUI::camImageMouseReleased(QMouseEvent* event)
+{
+    QRgb color;
+    if (!imageColorAt(ui.originalImage, event, &color))
+        return;
+    ui.lutView->addColor(qRed(color), qGreen(color), qBlue(color), ui.lutView->currentClass, false);
+}
+
+void LumeyeGUI::saveLutClicked()
+{
+    const QString fileName = QFileDialog::getSaveFileName(this, tr("Save LUT"), ".", tr("LUT files (*.lut)"));
+    if (writeLutFile(fileName, ui.lutView->lutData()))
+        ui.status->setText(QStringLiteral("LUT Saved Successfully"));
+    else
+        ui.status->setText(QStringLiteral("Error Saving LUT"));
+}
+
+void LumeyeGUI::loadLutClicked()
+{
+    const QString fileName = QFileDialog::getOpenFileName(this, tr("Load LUT"), ".", tr("LUT files (*.lut)"));
+    if (readLutFile(fileName, ui.lutView->lutData()))
+        ui.status->setText(QStringLiteral("LUT Loaded Successfully"));
+    else
+        ui.status->setText(QStringLiteral("Error Loading LUT"));
+    // The table was written directly, without lutChanged(): redraw both views.
+    ui.lutView->renderLut();
+    updateLutImage();
+}
