@@ -2,13 +2,13 @@
 # Installs what is missing, builds everything and runs every test:
 #   1. the normal build and its test suite,
 #   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
-#   3. the Qt-free units cross-compiled for Windows.
+#   3. the Qt-free units cross-compiled for Windows, their tests run under Wine.
 # Exits non-zero on any failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-scripts/setup.sh
+scripts/setup.sh wine
 
 echo "== build"
 scripts/build.sh build
@@ -25,6 +25,8 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 
 echo "== Windows cross-build"
 scripts/build.sh build-win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DLUMEYE_QT=OFF -DLUMEYE_TESTS=OFF -DLUMEYE_BENCH=OFF
+  -DLUMEYE_QT=OFF -DLUMEYE_BENCH=OFF
+echo "== Windows tests under Wine"
+scripts/wine-tests.sh
 
 echo "== all tests passed"

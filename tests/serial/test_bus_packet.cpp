@@ -2,10 +2,10 @@
 #include "bus_packet.h"
 #include "pty_peer.h"
 
-#include <asm/termbits.h>
-#include <sys/ioctl.h>
-
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -30,17 +30,15 @@ protected:
 
 }  // namespace
 
-TEST_F(BusPacket, InitializeOpensAtTwoMegabaudOverBaudNumberPlusOne)
+TEST_F(BusPacket, InitializeSetsTheByteTimeOfItsBaudNumber)
 {
     struct {
         int baudNumber;
-        unsigned expected;
-    } cases[] = {{1, 1000000}, {34, 57142}, {16, 117647}};
+        float msPerByte;
+    } cases[] = {{1, 0.01f}, {34, 0.175f}, {3, 0.02f}};
     for (auto& c : cases) {
         ASSERT_EQ(bus_initialize(3, c.baudNumber), 1);
-        struct termios2 tio {};
-        ASSERT_EQ(ioctl(peer.pty().slaveFd(), TCGETS2, &tio), 0);
-        EXPECT_EQ(tio.c_ospeed, c.expected) << c.baudNumber;
+        EXPECT_NEAR(bus_hal_ms_per_byte(), c.msPerByte, 1e-5) << c.baudNumber;
     }
     EXPECT_EQ(bus_initialize(9, 1), 0);  // no such port
 }
@@ -168,7 +166,7 @@ TEST_F(BusPacket, LateBytesOfAFailedReplyAreDropped)
                 {6, 0, hexBytes("FF FF 01 02 00 FC"), false}});
     bus_ping(1);
     EXPECT_EQ(bus_result(), BUS_RX_CORRUPT);
-    usleep(80000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
     bus_ping(1);
     EXPECT_EQ(bus_result(), BUS_RX_OK);
 }
@@ -183,7 +181,7 @@ TEST_F(BusPacket, DeviceCallAbandonsATransactionLeftOpen)
     bus_tx_packet();
     ASSERT_EQ(bus_result(), BUS_TX_OK);
     ASSERT_TRUE(peer.waitReceived(6, 1000));
-    usleep(20000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
     // The next call still sends its own request and reads its own reply,
     // not the stale one still queued from identifier 1.

@@ -1,15 +1,21 @@
-// A scripted serial device for tests: a PtyPort whose master side is served
-// by a background thread that records every byte the program sends and
-// answers as the test script says.
+// A scripted serial device for tests: a pseudo-terminal linked as COM<n>
+// whose far end records every byte the program sends and answers as the
+// test script says.
+//
+// On Linux the device is served by a thread of the test itself.  A Windows
+// test (run under Wine) asks the peer daemon, a Linux program, to serve it
+// and to map COM<n> of the Wine prefix onto the pseudo-terminal; the test
+// code is the same on both.
 #pragma once
 
-#include "ptyport.h"
-
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
-#include <thread>
+#include <memory>
+#include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include "ptyport.h"
+#endif
 
 using Bytes = std::vector<uint8_t>;
 
@@ -22,18 +28,21 @@ struct PeerStep {
 
 class PtyPeer {
 public:
-    // Creates the device as COM<port> in a fresh folder and points
-    // COM_PORT_DIR at it for the peer's lifetime.
+    // Creates the device as COM<port> and points COM_PORT_DIR at its folder
+    // for the peer's lifetime.
     explicit PtyPeer(int port = 3);
     ~PtyPeer();
+    PtyPeer(const PtyPeer&) = delete;
+    PtyPeer& operator=(const PtyPeer&) = delete;
 
-    bool ok() const { return pty_.ok(); }
-    PtyPort& pty() { return pty_; }
+    bool ok() const;
+    // Folder holding the COM<port> link.
+    std::string dir() const;
 
     // Starts serving: records incoming bytes and plays the steps in order.
     // Without steps the device only listens.
     void start(std::vector<PeerStep> steps = {});
-    // Stops the thread (keeps the pty open); safe to call twice.
+    // Stops serving (the device stays); safe to call twice.
     void stop();
 
     // Every byte the program has sent so far.
@@ -42,19 +51,17 @@ public:
     bool waitReceived(size_t n, int timeoutMs);
     // Sends bytes to the program now (outside any script).
     bool send(const Bytes& bytes);
+    // Closes the device: the program's port sees it vanish.
+    void hangUp();
+
+#ifndef _WIN32
+    PtyPort& pty();
+#endif
+
+    struct Impl;
 
 private:
-    void serve();
-
-    PtyPort pty_;
-    ComPortDirScope dirScope_;
-    std::vector<PeerStep> steps_;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    Bytes log_;
-    bool running_ = false;
-    bool stopRequested_ = false;
+    std::unique_ptr<Impl> impl_;
 };
 
 // Small helpers for readable expectations.
