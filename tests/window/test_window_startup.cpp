@@ -1,0 +1,175 @@
+// The main window as it comes up: title, page, status line, which controls
+// are usable before any connection, the form's ranges and the radio ids.
+#include "lumeyegui.h"
+
+#include <QButtonGroup>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+TEST(WindowStartup, ShowsTitleSettingsPageAndStatus)
+{
+    LumeyeGUI window;
+    EXPECT_EQ(window.windowTitle(), "LumeyeGUI");
+    EXPECT_EQ(window.ui.tabWidget->currentWidget(), window.ui.tab_2);
+    EXPECT_EQ(window.ui.tabWidget->tabText(window.ui.tabWidget->currentIndex()), "Camera Settings");
+    EXPECT_EQ(window.ui.tabWidget->tabText(0), "Color Look Up Table");
+    EXPECT_EQ(window.ui.status->text(), "Status:");
+    EXPECT_EQ(window.link, nullptr);
+    EXPECT_FALSE(window.settingsChanged);
+}
+
+TEST(WindowStartup, ControlsNeedingACameraStartDisabled)
+{
+    LumeyeGUI window;
+    const Ui::LumeyeGUIClass& ui = window.ui;
+    const std::vector<QWidget*> disabled = {
+        ui.comboBox_port,          ui.pushButton_connect,    ui.pushButton_checkcamera, ui.pushButton_sample,
+        ui.pushButton_stream,      ui.buttonRegion,          ui.buttonGriding,          ui.buttonGVG,
+        ui.WriteLUT,               ui.readLUT,               ui.autoUpdateSettings,     ui.groupBoxImageSettings,
+        ui.groupBoxColorBalance,   ui.groupBoxPostProcessing, ui.groupBoxDirectRegAccess, ui.hue};
+    for (QWidget* widget : disabled)
+        EXPECT_FALSE(widget->isEnabled()) << widget->objectName().toStdString();
+
+    // Editing the table and its files needs no camera.
+    const std::vector<QWidget*> enabled = {ui.comboBox_conntype, ui.pushButton_save,     ui.pushButton_load,
+                                           ui.eraseLut,          ui.pushButton_erase,    ui.pushButton_exchange,
+                                           ui.colorCombo,        ui.checkBox_interpolate, ui.radioButton0,
+                                           ui.lutView};
+    for (QWidget* widget : enabled)
+        EXPECT_TRUE(widget->isEnabled()) << widget->objectName().toStdString();
+}
+
+TEST(WindowStartup, ConnectionTypeShowsFirstEntryWithoutLink)
+{
+    LumeyeGUI window;
+    QComboBox* types = window.ui.comboBox_conntype;
+    const QStringList expected = {"USB2Dynamixel", "ROBOBUILDER RBC", "CM5", "CM510", "Direct Serial Connection"};
+    ASSERT_EQ(types->count(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(types->itemText(i), expected[i]);
+    EXPECT_EQ(types->currentText(), "USB2Dynamixel");
+    EXPECT_EQ(window.ui.comboBox_port->count(), 0);
+}
+
+TEST(WindowStartup, SelectingTheCurrentConnectionTypeCreatesNoLink)
+{
+    LumeyeGUI window;
+    QSignalSpy changes(window.ui.comboBox_conntype, SIGNAL(currentIndexChanged(int)));
+    window.ui.comboBox_conntype->setCurrentIndex(0);
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(window.link, nullptr);
+}
+
+TEST(WindowStartup, SettingsRangesAndRegisterFields)
+{
+    LumeyeGUI window;
+    const Ui::LumeyeGUIClass& ui = window.ui;
+    struct Range {
+        QSlider* slider;
+        int maximum;
+    };
+    const Range ranges[] = {{ui.exposure, 500000}, {ui.gain, 255},       {ui.redGain, 63},     {ui.greenGain, 63},
+                            {ui.blueGain, 63},     {ui.contrast, 255},   {ui.brightness, 255}, {ui.saturation, 255},
+                            {ui.hue, 99}};
+    for (const Range& range : ranges) {
+        EXPECT_EQ(range.slider->minimum(), 0) << range.slider->objectName().toStdString();
+        EXPECT_EQ(range.slider->maximum(), range.maximum) << range.slider->objectName().toStdString();
+        EXPECT_EQ(range.slider->value(), 0) << range.slider->objectName().toStdString();
+        EXPECT_EQ(range.slider->orientation(), Qt::Vertical) << range.slider->objectName().toStdString();
+    }
+    EXPECT_EQ(ui.exposure->pageStep(), 100);
+    for (QSpinBox* box : {ui.regAddr, ui.regData}) {
+        EXPECT_EQ(box->displayIntegerBase(), 16);
+        EXPECT_EQ(box->maximum(), 255);
+        EXPECT_EQ(box->value(), 0);
+    }
+    for (QPushButton* button : {ui.pushButton_connect, ui.pushButton_sample, ui.pushButton_stream, ui.autoUpdateSettings})
+        EXPECT_TRUE(button->isCheckable()) << button->objectName().toStdString();
+}
+
+TEST(WindowStartup, TimerTicksEvery300Ms)
+{
+    LumeyeGUI window;
+    ASSERT_NE(window.timer, nullptr);
+    EXPECT_TRUE(window.timer->isActive());
+    EXPECT_EQ(window.timer->interval(), 300);
+    EXPECT_EQ(window.timer->parent(), &window);
+}
+
+TEST(WindowStartup, RadioButtonsCarryTheirClassAsId)
+{
+    LumeyeGUI window;
+    const Ui::LumeyeGUIClass& ui = window.ui;
+    QRadioButton* const radios[8] = {ui.radioButton0, ui.radioButton1, ui.radioButton2, ui.radioButton3,
+                                     ui.radioButton4, ui.radioButton5, ui.radioButton6, ui.radioButton7};
+    const char* const names[8] = {"Background", "Color 1", "Color 2", "Color 3",
+                                  "Color 4",    "Color 5", "Color 6", "Color 7"};
+    EXPECT_TRUE(ui.buttonGroup->exclusive());
+    EXPECT_EQ(ui.buttonGroup->checkedButton(), nullptr);
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(ui.buttonGroup->id(radios[k]), k);
+        EXPECT_EQ(radios[k]->text(), names[k]);
+        EXPECT_EQ(radios[k]->geometry(), QRect(10, 10 + 20 * k, 97, 17));
+        EXPECT_EQ(ui.colorCombo->itemText(k), names[k]);
+    }
+}
+
+TEST(WindowStartup, ClickingRadioButtonThreeSelectsClassThree)
+{
+    LumeyeGUI window;
+    QSignalSpy clicks(window.ui.buttonGroup, SIGNAL(buttonClicked(int)));
+    EXPECT_EQ(window.ui.lutView->currentClass, 0);
+    window.ui.radioButton3->click();
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks.at(0).at(0).toInt(), 3);
+    EXPECT_EQ(window.ui.lutView->currentClass, 3);
+}
+
+// The keyboard order of the connection controls, the tab widget and the
+// table commands, as met walking the focus chain from the first of them.
+TEST(WindowStartup, TabOrderFollowsTheControls)
+{
+    LumeyeGUI window;
+    const Ui::LumeyeGUIClass& ui = window.ui;
+    const std::vector<QWidget*> order = {ui.comboBox_conntype,  ui.comboBox_port, ui.pushButton_connect,
+                                         ui.pushButton_checkcamera, ui.tabWidget,  ui.WriteLUT,
+                                         ui.readLUT,            ui.checkBox_interpolate, ui.pushButton_exchange,
+                                         ui.colorCombo};
+    std::vector<QWidget*> met;
+    QWidget* widget = ui.comboBox_conntype;
+    for (int steps = 0; steps < 500 && met.size() < order.size(); ++steps) {
+        QWidget* listed = widget;
+        if (widget == ui.tabWidget->tabBar())
+            listed = ui.tabWidget;
+        if (std::find(order.begin(), order.end(), listed) != order.end() &&
+            std::find(met.begin(), met.end(), listed) == met.end())
+            met.push_back(listed);
+        widget = widget->nextInFocusChain();
+    }
+    ASSERT_EQ(met.size(), order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        EXPECT_EQ(met[i], order[i]) << "position " << i << ": " << met[i]->objectName().toStdString();
+}
+
+// Image positions are view positions: the image labels are laid out no
+// taller than the 160 x 120 image and show it from their left edge.
+TEST(WindowStartup, ImageViewsAreAsTallAsTheImage)
+{
+    LumeyeGUI window;
+    window.show();
+    QApplication::processEvents();
+    for (QLabel* view : {static_cast<QLabel*>(window.ui.originalImage), window.ui.overlayImage, window.ui.resultImage}) {
+        EXPECT_EQ(view->height(), 120) << view->objectName().toStdString();
+        EXPECT_GE(view->width(), 160) << view->objectName().toStdString();
+        EXPECT_FALSE(view->hasScaledContents());
+        EXPECT_TRUE(view->alignment() & Qt::AlignLeft);
+        EXPECT_TRUE(view->alignment() & Qt::AlignTop);
+    }
+    EXPECT_GE(window.ui.lutView->width(), 500);
+    EXPECT_GE(window.ui.lutView->height(), 300);
+}
