@@ -1,0 +1,29 @@
+// Console layer of padwatch: the keyboard functions of the Windows runtime
+// library, and the few places where the console program depends on the
+// platform.
+//
+// _kbhit reports whether a key is waiting; _getch takes one key without
+// echoing it, waiting for it when none is there.  Typed text read with
+// std::cin is echoed and edited as a line, as usual.
+#pragma once
+
+#include <string>
+
+extern "C" int _kbhit(void);
+extern "C" int _getch(void);
+
+// Call once before any console input.
+void console_start();
+
+// Call before reading typed text with std::cin (line editing and echo).  The
+// next _kbhit or _getch goes back to single unechoed keys by itself.
+void console_lines();
+
+// What a log file name without a folder gets in front of it so that the
+// file lands in the current folder: ".\" on Windows, "./" elsewhere.
+extern const char* const CURRENT_FOLDER_PREFIX;
+
+// True for a name that already says where it lives on this platform
+// beyond the relative and drive forms every platform accepts (a name
+// starting with "/" on Linux; nothing more on Windows).
+bool console_is_rooted_name(const std::string& name);

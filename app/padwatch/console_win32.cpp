@@ -1,0 +1,20 @@
+// Windows console layer: _kbhit and _getch come from the runtime library.
+#include "console.h"
+
+#include <conio.h>
+#include <windows.h>
+
+const char* const CURRENT_FOLDER_PREFIX = ".\\";
+
+void console_start()
+{
+    // Looking at the console input once sets up the keyboard queue that
+    // _kbhit inspects; some console hosts only fill it after this call.
+    INPUT_RECORD record;
+    DWORD count = 0;
+    PeekConsoleInputA(GetStdHandle(STD_INPUT_HANDLE), &record, 1, &count);
+}
+
+void console_lines() {}
+
+bool console_is_rooted_name(const std::string&) { return false; }

@@ -1,0 +1,214 @@
+// padwatch: tries out a ZigBee remote-control link from the PC keyboard.
+//
+// Each key of the key table is sent as a remote-controller button word
+// followed by the release word 0; every word received from the far end is
+// printed with its direction bits named.  The space bar ends the program.
+#include "console.h"
+#include "zigbee.h"
+
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+struct KeyWord {
+    char key;
+    int word;
+    const char* text;
+};
+
+static const KeyWord KEY_TABLE[] = {
+    {'w', 1, "\tUP\n"},    {'s', 2, "\tDOWN\n"},  {'a', 4, "\tLEFT\n"},  {'d', 8, "\tRIGHT\n"},
+    {'1', 16, "\tB-1\n"},  {'2', 32, "\tB-2\n"},  {'3', 64, "\tB-3\n"},  {'4', 128, "\tB-4\n"},
+    {'5', 256, "\tB-5\n"}, {'6', 512, "\tB-6\n"},
+};
+
+struct DirectionBit {
+    int value;
+    const char* text;
+};
+
+static const DirectionBit DIRECTION_BITS[] = {
+    {1, "UP "}, {2, "DOWN "}, {4, "LEFT "}, {8, "RIGHT"},
+};
+
+static const KeyWord* findKey(char key)
+{
+    for (const KeyWord& k : KEY_TABLE) {
+        if (k.key == key)
+            return &k;
+    }
+    return nullptr;
+}
+
+static bool startsWith(const std::string& text, const char* prefix)
+{
+    return text.compare(0, strlen(prefix), prefix) == 0;
+}
+
+// A name that already says where it lives is used as typed: one of the
+// relative folders .\ ./ ..\ ../, a drive path such as C:\log.txt, or a
+// platform path such as /tmp/log.txt on Linux.  A leading quotation mark or
+// apostrophe is looked past, but stays part of the name.
+static bool namesItsFolder(const std::string& name)
+{
+    std::string rest = name;
+    if (!rest.empty() && (rest[0] == '"' || rest[0] == '\''))
+        rest.erase(0, 1);
+    static const char* const RELATIVE_FOLDERS[] = {".\\", "./", "..\\", "../"};
+    for (const char* folder : RELATIVE_FOLDERS) {
+        if (startsWith(rest, folder))
+            return true;
+    }
+    if (rest.size() >= 3 && rest[1] == ':' && (rest[2] == '\\' || rest[2] == '/'))
+        return true;
+    return console_is_rooted_name(rest);
+}
+
+// Any other name lands in the current folder.
+static std::string logFileName(const std::string& strOutFile)
+{
+    if (namesItsFolder(strOutFile))
+        return strOutFile;
+    std::stringstream strstr;
+    strstr << CURRENT_FOLDER_PREFIX << strOutFile;
+    return strstr.str();
+}
+
+// Opens the log for appending and marks the start of this run in it.
+static bool openLogFile(const std::string& strOutFile, std::ofstream& outFile)
+{
+    std::string name = logFileName(strOutFile);
+    outFile.open(name, std::ios::out | std::ios::app);
+    if (!outFile.is_open()) {
+        std::cout << "\nUnable to open file: " << name;
+        return false;
+    }
+    std::cout << "\nFile opened successfully...";
+    outFile << "\n\n";
+    return true;
+}
+
+static char waitForKey()
+{
+    std::cout.flush();
+    while (!_kbhit()) {
+    }
+    return char(_getch());
+}
+
+static std::string readWord()
+{
+    console_lines();
+    std::string word;
+    std::cin >> word;
+    return word;
+}
+
+// The prompts.  False when the log file was asked for but could not be
+// opened.
+static bool interactiveStart(std::string& strCOM, std::ofstream& outFile)
+{
+    std::cout << "COM:";
+    strCOM = readWord();
+    std::cout << "COM" << strCOM << "\n" << "Output to file? (y/n)";
+    char answer = waitForKey();
+    if (answer == 'y' || answer == 'Y') {
+        std::cout << std::endl << "Enter file name: ";
+        std::string strOutFile = readWord();
+        std::cout << strOutFile;
+        if (!openLogFile(strOutFile, outFile))
+            return false;
+    }
+    std::cout << std::endl;
+    return true;
+}
+
+// -p/-P port and -f/-F file, each followed by its value; anything else, and
+// an option without a value, is skipped; a later option overrides an earlier
+// one.  A log file named with -f is opened as at the prompt; false when that
+// fails.
+static bool optionStart(int argc, char* argv[], std::string& strCOM, std::ofstream& outFile)
+{
+    std::string strOutFile;
+    bool fileGiven = false;
+    for (int i = 1; i + 1 < argc; ++i) {
+        std::string option = argv[i];
+        if (option == "-p" || option == "-P") {
+            strCOM = argv[++i];
+        } else if (option == "-f" || option == "-F") {
+            strOutFile = argv[++i];
+            fileGiven = true;
+        }
+    }
+    return !fileGiven || openLogFile(strOutFile, outFile);
+}
+
+// The port number at the start of the text ("3" and "3x" give 3).  False
+// when the text does not begin with a number that fits an int.
+static bool parsePort(const std::string& strCOM, int& devIndex)
+{
+    std::stringstream strstr(strCOM);
+    return bool(strstr >> devIndex);
+}
+
+static void printReceived(int wRxData)
+{
+    std::cout << "Received: " << wRxData << "\t";
+    for (const DirectionBit& bit : DIRECTION_BITS) {
+        if (wRxData & bit.value)
+            std::cout << bit.text;
+    }
+    std::cout << std::endl;
+}
+
+// Sends the word of each key pressed (then the release word 0) and prints
+// each word received, until the space bar.
+static void watch()
+{
+    for (;;) {
+        if (_kbhit()) {
+            char cahr = char(_getch());
+            if (cahr == ' ')
+                return;
+            if (const KeyWord* key = findKey(cahr)) {
+                int wTxData = key->word;
+                zgb_tx_data(wTxData);
+                std::cout << wTxData << key->text << std::flush;
+            }
+            zgb_tx_data(0);
+        }
+        if (zgb_rx_check() == 1)
+            printReceived(zgb_rx_data());
+    }
+}
+
+static void run(int argc, char* argv[])
+{
+    std::string strCOM;
+    std::ofstream outFile;
+    bool started = argc > 1 ? optionStart(argc, argv, strCOM, outFile) : interactiveStart(strCOM, outFile);
+    if (started) {
+        int devIndex = 0;
+        if (parsePort(strCOM, devIndex) && zgb_initialize(devIndex)) {
+            std::cout << "\n\nTo quit press SPACE key\n" << std::flush;
+            watch();
+        } else {
+            std::cout << "Failed to open Serial!\n";
+        }
+    }
+    zgb_terminate();
+    if (outFile.is_open())
+        outFile.close();
+}
+
+int main(int argc, char* argv[])
+{
+    console_start();
+    run(argc, argv);
+    std::cout << "\nPress any key to continue...\n";
+    waitForKey();
+    std::cout << "Good riddance" << std::flush;
+    return 0;
+}

@@ -1,0 +1,325 @@
+// End-to-end runs of the padwatch program on a terminal, against the
+// remote-controller emulator.
+#include "console_run.h"
+#include "padsim.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const SHUTDOWN = "\nPress any key to continue...\n";
+const char* const QUIT_HINT = "\n\nTo quit press SPACE key\n";
+
+class Padwatch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.ok());
+        sim.start();
+    }
+
+    ConsoleRun::Setup setup(std::vector<std::string> args, bool pipedKeys = false)
+    {
+        return ConsoleRun::Setup{args, work.path(), sim.dir(), pipedKeys};
+    }
+
+    // Presses a key once the program reads single keys.
+    static void press(ConsoleRun& run, const std::string& key)
+    {
+        ASSERT_TRUE(run.waitKeyMode());
+        run.type(key);
+    }
+
+    // Space, then any key: the program ends with status 0.
+    static void quit(ConsoleRun& run)
+    {
+        press(run, " ");
+        ASSERT_TRUE(run.waitOutput(SHUTDOWN));
+        press(run, "x");
+        ASSERT_TRUE(run.waitOutput("Good riddance"));
+        int status = run.waitExit();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+
+    static void expectModesRestored(ConsoleRun& run)
+    {
+        termios now = run.modes();
+        const termios& before = run.modesBefore();
+        EXPECT_EQ(now.c_lflag, before.c_lflag);
+        EXPECT_EQ(now.c_iflag, before.c_iflag);
+        EXPECT_EQ(now.c_oflag, before.c_oflag);
+        EXPECT_EQ(now.c_cc[VMIN], before.c_cc[VMIN]);
+        EXPECT_EQ(now.c_cc[VTIME], before.c_cc[VTIME]);
+    }
+
+    PadSim sim{3};
+    TempFolder work;
+    const std::string program = PADWATCH_PATH;
+};
+
+TEST_F(Padwatch, KeysAreSentAsWordsWithReleaseAndReceivedWordsAreNamed)
+{
+    ConsoleRun run(program, setup({"-p", "3"}));
+    ASSERT_TRUE(run.waitOutput(QUIT_HINT));
+    EXPECT_EQ(run.output(), QUIT_HINT) << "no prompts with options";
+
+    press(run, "w");
+    ASSERT_TRUE(run.waitOutput("1\tUP\n"));
+    ASSERT_TRUE(sim.waitWords(2, 2000));
+    EXPECT_EQ(sim.words(), (std::vector<int>{1, 0}));
+    EXPECT_EQ(sim.received(), PadSim::Bytes({0xFF, 0x55, 0x01, 0xFE, 0x00, 0xFF, 0xFF, 0x55, 0x00, 0xFF, 0x00, 0xFF}));
+
+    // Keys are case-sensitive: W is no table key and sends only the release.
+    std::string before = run.output();
+    press(run, "W");
+    ASSERT_TRUE(sim.waitWords(3, 2000));
+    EXPECT_EQ(sim.words().back(), 0);
+    EXPECT_EQ(run.output(), before);
+
+    press(run, "6");
+    ASSERT_TRUE(run.waitOutput("512\tB-6\n"));
+    ASSERT_TRUE(sim.waitWords(5, 2000));
+    EXPECT_EQ(sim.words(), (std::vector<int>{1, 0, 0, 512, 0}));
+
+    sim.sendWord(5);
+    ASSERT_TRUE(run.waitOutput("Received: 5\tUP LEFT \n"));
+    sim.sendWord(15);
+    ASSERT_TRUE(run.waitOutput("Received: 15\tUP DOWN LEFT RIGHT\n"));
+    sim.sendWord(16);
+    ASSERT_TRUE(run.waitOutput("Received: 16\t\n"));
+
+    quit(run);
+    EXPECT_EQ(sim.words().size(), 5u) << "the space bar sends nothing";
+    EXPECT_EQ(run.output(), std::string(QUIT_HINT) +
+                                "1\tUP\n512\tB-6\n"
+                                "Received: 5\tUP LEFT \nReceived: 15\tUP DOWN LEFT RIGHT\nReceived: 16\t\n" +
+                                SHUTDOWN + "Good riddance");
+    expectModesRestored(run);
+}
+
+TEST_F(Padwatch, EveryKeyOfTheTableSendsItsWord)
+{
+    ConsoleRun run(program, setup({"-p", "3"}));
+    ASSERT_TRUE(run.waitOutput(QUIT_HINT));
+    press(run, "wsad123456\r");
+    ASSERT_TRUE(sim.waitWords(21, 2000));
+    EXPECT_EQ(sim.words(), (std::vector<int>{1, 0, 2, 0, 4, 0, 8, 0, 16, 0, 32, 0, 64, 0, 128, 0, 256, 0, 512,
+                                             0, 0}));
+    EXPECT_EQ(run.output(), std::string(QUIT_HINT) +
+                                "1\tUP\n2\tDOWN\n4\tLEFT\n8\tRIGHT\n16\tB-1\n32\tB-2\n64\tB-3\n"
+                                "128\tB-4\n256\tB-5\n512\tB-6\n");
+    quit(run);
+}
+
+TEST_F(Padwatch, NoiseAndDamagedPacketsAreSkippedSilently)
+{
+    ConsoleRun run(program, setup({"-p", "3"}));
+    ASSERT_TRUE(run.waitOutput(QUIT_HINT));
+    sim.sendNoise({0x12, 0x34, 0xFF});
+    sim.sendBadComplement(7);
+    sim.sendWord(8);
+    ASSERT_TRUE(run.waitOutput("Received: 8\tRIGHT\n"));
+    EXPECT_EQ(run.output(), std::string(QUIT_HINT) + "Received: 8\tRIGHT\n");
+    quit(run);
+}
+
+TEST_F(Padwatch, EchoedWordsComeBackAsReceived)
+{
+    sim.setEcho(true);
+    ConsoleRun run(program, setup({"-p", "3"}));
+    ASSERT_TRUE(run.waitOutput(QUIT_HINT));
+    press(run, "a");
+    ASSERT_TRUE(run.waitOutput("Received: 0\t\n"));
+    EXPECT_EQ(run.output(), std::string(QUIT_HINT) + "4\tLEFT\nReceived: 4\tLEFT \nReceived: 0\t\n");
+    quit(run);
+}
+
+TEST_F(Padwatch, InteractiveStartAsksForPortAndLogChoiceWithoutEchoingTheKey)
+{
+    ConsoleRun run(program, setup({}));
+    ASSERT_TRUE(run.waitOutput("COM:"));
+    run.type("3\n");
+    ASSERT_TRUE(run.waitOutput("Output to file? (y/n)"));
+    press(run, "n");
+    ASSERT_TRUE(run.waitOutput(QUIT_HINT));
+    EXPECT_EQ(run.output(), std::string("COM:3\nCOM3\nOutput to file? (y/n)\n") + QUIT_HINT);
+    press(run, "w");
+    ASSERT_TRUE(run.waitOutput("1\tUP\n"));
+    quit(run);
+    expectModesRestored(run);
+    EXPECT_TRUE(std::filesystem::is_empty(work.path())) << "no log file";
+}
+
+struct PortCase {
+    std::vector<std::string> args;
+    bool opens;
+};
+
+TEST_F(Padwatch, PortTextIsTheNumberAtItsStart)
+{
+    const PortCase cases[] = {
+        {{"-p", "3x"}, true},       {{"-P", "3"}, true},         {{"-p", "4", "-p", "3"}, true},
+        {{"-x", "-p", "3"}, true},  {{"-p", " +3"}, true},       {{"-p"}, false},
+        {{"-p", "COM3"}, false},    {{"-p", "4"}, false},        {{"-p", ""}, false},
+        {{"-p", "99999999999"}, false}, {{"-p", "3", "-p"}, true},
+    };
+    for (const PortCase& c : cases) {
+        ConsoleRun run(program, setup(c.args));
+        if (c.opens) {
+            ASSERT_TRUE(run.waitOutput(QUIT_HINT)) << run.output();
+            EXPECT_EQ(run.output(), QUIT_HINT);
+            quit(run);
+        } else {
+            ASSERT_TRUE(run.waitOutput(SHUTDOWN)) << run.output();
+            press(run, "x");
+            ASSERT_TRUE(run.waitOutput("Good riddance"));
+            EXPECT_EQ(run.output(), std::string("Failed to open Serial!\n") + SHUTDOWN + "Good riddance");
+            EXPECT_EQ(run.waitExit(), 0);
+        }
+    }
+}
+
+TEST_F(Padwatch, PortNameTypedAtThePromptFailsAndStillShutsDown)
+{
+    ConsoleRun run(program, setup({}));
+    ASSERT_TRUE(run.waitOutput("COM:"));
+    run.type("COM3\n");
+    ASSERT_TRUE(run.waitOutput("Output to file? (y/n)"));
+    press(run, "N");
+    ASSERT_TRUE(run.waitOutput(SHUTDOWN));
+    press(run, "q");
+    ASSERT_TRUE(run.waitOutput("Good riddance"));
+    EXPECT_EQ(run.output(), std::string("COM:COM3\nCOMCOM3\nOutput to file? (y/n)\nFailed to open Serial!\n") +
+                                SHUTDOWN + "Good riddance");
+    int status = run.waitExit();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    expectModesRestored(run);
+}
+
+struct LogCase {
+    std::string typed;
+    std::string file;  // relative to the work folder
+    std::string used;  // the name as opened
+};
+
+// Starts interactively, asks for a log file and answers with name.
+static void startWithLog(ConsoleRun& run, const std::string& name)
+{
+    ASSERT_TRUE(run.waitOutput("COM:"));
+    run.type("3\n");
+    ASSERT_TRUE(run.waitOutput("Output to file? (y/n)"));
+    ASSERT_TRUE(run.waitKeyMode());
+    run.type("y");
+    ASSERT_TRUE(run.waitOutput("Enter file name: "));
+    run.type(name + "\n");
+}
+
+TEST_F(Padwatch, LogFileWithoutFolderLandsInTheCurrentFolderAndGrowsByTwoLineEndsPerRun)
+{
+    TempFolder elsewhere;
+    const LogCase cases[] = {
+        {"log.txt", "log.txt", "./log.txt"},
+        {"./a.txt", "a.txt", "./a.txt"},
+        {"..\\logs\\a.txt", "..\\logs\\a.txt", "..\\logs\\a.txt"},
+        {"C:\\a.txt", "C:\\a.txt", "C:\\a.txt"},
+        {"\"q.txt", "\"q.txt", "./\"q.txt"},
+        {elsewhere.path() + "/abs.txt", "", elsewhere.path() + "/abs.txt"},
+    };
+    for (const LogCase& c : cases) {
+        std::string path = c.file.empty() ? c.used : work.path() + "/" + c.file;
+        for (int runNumber = 1; runNumber <= 2; ++runNumber) {
+            ConsoleRun run(program, setup({}));
+            startWithLog(run, c.typed);
+            ASSERT_TRUE(run.waitOutput(QUIT_HINT)) << c.typed << "\n" << run.output();
+            EXPECT_EQ(run.output(), "COM:3\nCOM3\nOutput to file? (y/n)\nEnter file name: " + c.typed + "\n" +
+                                        c.typed + "\nFile opened successfully...\n" + QUIT_HINT);
+            quit(run);
+            EXPECT_EQ(readFile(path), std::string(size_t(2 * runNumber), '\n')) << c.typed;
+        }
+    }
+}
+
+TEST_F(Padwatch, LogFileThatCannotBeOpenedEndsBeforeThePort)
+{
+    const LogCase cases[] = {
+        {"nodir/x.txt", "", "./nodir/x.txt"},
+        {"'./x.txt", "", "'./x.txt"},
+    };
+    for (const LogCase& c : cases) {
+        ConsoleRun run(program, setup({}));
+        startWithLog(run, c.typed);
+        ASSERT_TRUE(run.waitOutput(SHUTDOWN));
+        EXPECT_EQ(run.output(), "COM:3\nCOM3\nOutput to file? (y/n)\nEnter file name: " + c.typed + "\n" + c.typed +
+                                    "\nUnable to open file: " + c.used + SHUTDOWN);
+        press(run, "x");
+        EXPECT_TRUE(WIFEXITED(run.waitExit()));
+        EXPECT_TRUE(sim.received().empty());
+    }
+}
+
+TEST_F(Padwatch, LogFileOptionOpensTheLogAsThePromptDoes)
+{
+    {
+        ConsoleRun run(program, setup({"-f", "log.txt", "-p", "3"}));
+        ASSERT_TRUE(run.waitOutput(QUIT_HINT));
+        EXPECT_EQ(run.output(), std::string("\nFile opened successfully...") + QUIT_HINT);
+        quit(run);
+        EXPECT_EQ(readFile(work.path() + "/log.txt"), "\n\n");
+    }
+    {
+        ConsoleRun run(program, setup({"-p", "3", "-F", "nodir/log.txt"}));
+        ASSERT_TRUE(run.waitOutput(SHUTDOWN));
+        EXPECT_EQ(run.output(), std::string("\nUnable to open file: ./nodir/log.txt") + SHUTDOWN);
+        press(run, "x");
+        EXPECT_TRUE(WIFEXITED(run.waitExit()));
+    }
+}
+
+TEST_F(Padwatch, PipedKeysAreReadInOrderAndTheirEndActsAsTheSpaceBar)
+{
+    ConsoleRun run(program, setup({}, true));
+    run.type("3\nylog.txt\nw6");
+    run.closeKeys();
+    ASSERT_TRUE(run.waitOutput("Good riddance"));
+    EXPECT_EQ(run.output(), std::string("COM:COM3\nOutput to file? (y/n)\nEnter file name: log.txt\nFile opened "
+                                        "successfully...\n") +
+                                QUIT_HINT + "1\tUP\n512\tB-6\n" + SHUTDOWN + "Good riddance");
+    int status = run.waitExit();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(sim.words(), (std::vector<int>{1, 0, 512, 0}));
+    EXPECT_EQ(readFile(work.path() + "/log.txt"), "\n\n");
+}
+
+TEST_F(Padwatch, TerminalModesComeBackWhenTheProgramIsInterrupted)
+{
+    struct Stop {
+        const char* how;
+        int signal;  // sent to the program, or 0 to type Ctrl-C
+    };
+    const Stop stops[] = {{"Ctrl-C", 0}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+    for (const Stop& s : stops) {
+        ConsoleRun run(program, setup({"-p", "3"}));
+        ASSERT_TRUE(run.waitOutput(QUIT_HINT));
+        ASSERT_TRUE(run.waitKeyMode());
+        if (s.signal)
+            run.sendSignal(s.signal);
+        else
+            run.type("\x03");
+        int status = run.waitExit();
+        ASSERT_TRUE(WIFSIGNALED(status)) << s.how;
+        EXPECT_EQ(WTERMSIG(status), s.signal ? s.signal : SIGINT);
+        expectModesRestored(run);
+    }
+}
+
+}  // namespace
