@@ -9,8 +9,12 @@
 
 #include <string>
 
+#ifdef _WIN32
+#include <conio.h>  // the runtime library's own _kbhit and _getch
+#else
 extern "C" int _kbhit(void);
 extern "C" int _getch(void);
+#endif
 
 // Call once before any console input.
 void console_start();

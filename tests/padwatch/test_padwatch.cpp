@@ -323,3 +323,32 @@ TEST_F(Padwatch, TerminalModesComeBackWhenTheProgramIsInterrupted)
 }
 
 }  // namespace
+
+namespace {
+
+// The emulator program as a user runs it beside padwatch.
+TEST(PadsimProgram, ServesPadwatchEchoesWordsAndSendsCommandedOnes)
+{
+    TempFolder work;
+    std::string comDir = work.path() + "/com";
+    ConsoleRun sim(PADSIM_PATH, ConsoleRun::Setup{{"-d", comDir, "-p", "5"}, work.path(), "", true});
+    ASSERT_TRUE(sim.waitOutput("use COM_PORT_DIR=" + comDir + "\n")) << sim.output();
+
+    ConsoleRun pad(PADWATCH_PATH, ConsoleRun::Setup{{"-p", "5"}, work.path(), comDir, false});
+    ASSERT_TRUE(pad.waitOutput("To quit press SPACE key\n"));
+    ASSERT_TRUE(pad.waitKeyMode());
+    pad.type("d");
+    ASSERT_TRUE(pad.waitOutput("8\tRIGHT\nReceived: 8\tRIGHT\nReceived: 0\t\n")) << pad.output();
+    ASSERT_TRUE(sim.waitOutput("received word 8\nreceived word 0\n")) << sim.output();
+
+    sim.type("bad 3\nnoise 12 ff\nword 0x0105\n");
+    ASSERT_TRUE(pad.waitOutput("Received: 261\tUP LEFT \n")) << pad.output();
+    pad.type(" x");
+    EXPECT_EQ(pad.waitExit(), 0);
+
+    sim.type("quit\n");
+    EXPECT_EQ(sim.waitExit(), 0);
+    EXPECT_FALSE(fileExists(comDir + "/COM5")) << "the link goes with the emulator";
+}
+
+}  // namespace

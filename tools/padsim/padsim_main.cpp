@@ -23,7 +23,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -117,22 +116,34 @@ int main(int argc, char* argv[])
     fflush(stdout);
 
     // Commands until quit; after the end of the input keep serving until a
-    // signal, so that "padsim < /dev/null &" works.
+    // signal, so that "padsim < /dev/null &" works.  The input is read
+    // straight from the descriptor so that poll sees every line waiting.
     bool inputOpen = true;
-    std::string line;
-    while (!gbQuit) {
-        if (!inputOpen) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            continue;
-        }
+    std::string pending;
+    while (!gbQuit && inputOpen) {
         pollfd p{STDIN_FILENO, POLLIN, 0};
         if (poll(&p, 1, 100) <= 0)
             continue;
-        if (!std::getline(std::cin, line))
+        char buf[512];
+        ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
             inputOpen = false;
-        else if (!runCommand(sim, line))
-            break;
+            n = 0;
+            pending += '\n';  // a last line without its line end still counts
+        }
+        pending.append(buf, size_t(n));
+        size_t end;
+        while ((end = pending.find('\n')) != std::string::npos) {
+            std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            if (!runCommand(sim, line))
+                gbQuit = 1;
+        }
     }
+    while (!gbQuit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     sim.stop();
     return 0;
 }
