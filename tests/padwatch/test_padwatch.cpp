@@ -23,6 +23,7 @@ protected:
     {
         ASSERT_TRUE(sim.ok());
         sim.start();
+        initialSpeed = lineSpeed();
     }
 
     ConsoleRun::Setup setup(std::vector<std::string> args, bool pipedKeys = false)
@@ -60,7 +61,18 @@ protected:
         EXPECT_EQ(now.c_cc[VTIME], before.c_cc[VTIME]);
     }
 
+    speed_t lineSpeed()
+    {
+        termios t{};
+        tcgetattr(sim.pty().masterFd(), &t);
+        return cfgetospeed(&t);
+    }
+
+    // True once a program has set the emulator's line up for the adapter.
+    bool lineSetUp() { return lineSpeed() != initialSpeed; }
+
     PadSim sim{3};
+    speed_t initialSpeed = 0;
     TempFolder work;
     const std::string program = PADWATCH_PATH;
 };
@@ -189,6 +201,7 @@ TEST_F(Padwatch, PortTextIsTheNumberAtItsStart)
 
 TEST_F(Padwatch, PortNameTypedAtThePromptFailsAndStillShutsDown)
 {
+    ASSERT_FALSE(lineSetUp());
     ConsoleRun run(program, setup({}));
     ASSERT_TRUE(run.waitOutput("COM:"));
     run.type("COM3\n");
@@ -203,6 +216,12 @@ TEST_F(Padwatch, PortNameTypedAtThePromptFailsAndStillShutsDown)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     expectModesRestored(run);
+    EXPECT_FALSE(lineSetUp()) << "no port was touched";
+
+    ConsoleRun opening(program, setup({"-p", "3"}));
+    ASSERT_TRUE(opening.waitOutput(QUIT_HINT));
+    EXPECT_TRUE(lineSetUp());
+    quit(opening);
 }
 
 struct LogCase {
@@ -211,14 +230,15 @@ struct LogCase {
     std::string used;  // the name as opened
 };
 
-// Starts interactively, asks for a log file and answers with name.
-static void startWithLog(ConsoleRun& run, const std::string& name)
+// Starts interactively, asks for a log file with the key yes and answers
+// with name.
+static void startWithLog(ConsoleRun& run, const std::string& name, const char* yes = "y")
 {
     ASSERT_TRUE(run.waitOutput("COM:"));
     run.type("3\n");
     ASSERT_TRUE(run.waitOutput("Output to file? (y/n)"));
     ASSERT_TRUE(run.waitKeyMode());
-    run.type("y");
+    run.type(yes);
     ASSERT_TRUE(run.waitOutput("Enter file name: "));
     run.type(name + "\n");
 }
@@ -238,7 +258,7 @@ TEST_F(Padwatch, LogFileWithoutFolderLandsInTheCurrentFolderAndGrowsByTwoLineEnd
         std::string path = c.file.empty() ? c.used : work.path() + "/" + c.file;
         for (int runNumber = 1; runNumber <= 2; ++runNumber) {
             ConsoleRun run(program, setup({}));
-            startWithLog(run, c.typed);
+            startWithLog(run, c.typed, runNumber == 1 ? "y" : "Y");
             ASSERT_TRUE(run.waitOutput(QUIT_HINT)) << c.typed << "\n" << run.output();
             EXPECT_EQ(run.output(), "COM:3\nCOM3\nOutput to file? (y/n)\nEnter file name: " + c.typed + "\n" +
                                         c.typed + "\nFile opened successfully...\n" + QUIT_HINT);

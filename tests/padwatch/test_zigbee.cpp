@@ -141,6 +141,7 @@ TEST_F(ZigBeePort, ReadsAndWritesFailOnceTheDeviceIsGone)
     unsigned char in[6];
     EXPECT_EQ(zgb_hal_rx(in, 6), -1);
     EXPECT_EQ(zgb_rx_check(), 0);
+    EXPECT_EQ(zgb_tx_data(1), 0);
 }
 
 struct TxCase {

@@ -32,6 +32,9 @@ public:
     bool ok() const { return pty_.ok(); }
     int port() const { return pty_.port(); }
     const std::string& dir() const { return pty_.dir(); }
+    // The pseudo-terminal itself, e.g. to look at the line settings the
+    // program applied.
+    const PtyPort& pty() const { return pty_; }
 
     // Sends every complete word received straight back (off at first).
     void setEcho(bool on);
