@@ -109,7 +109,7 @@ TEST_F(Padwatch, KeysAreSentAsWordsWithReleaseAndReceivedWordsAreNamed)
     ASSERT_TRUE(run.waitOutput("Received: 16\t\n"));
 
     quit(run);
-    EXPECT_EQ(sim.words().size(), 5u) << "the space bar sends nothing";
+    EXPECT_FALSE(sim.waitReceived(5 * 6 + 1, 200)) << "the space bar sends nothing";
     EXPECT_EQ(run.output(), std::string(QUIT_HINT) +
                                 "1\tUP\n512\tB-6\n"
                                 "Received: 5\tUP LEFT \nReceived: 15\tUP DOWN LEFT RIGHT\nReceived: 16\t\n" +
@@ -282,7 +282,7 @@ TEST_F(Padwatch, LogFileThatCannotBeOpenedEndsBeforeThePort)
                                     "\nUnable to open file: " + c.used + SHUTDOWN);
         press(run, "x");
         EXPECT_TRUE(WIFEXITED(run.waitExit()));
-        EXPECT_TRUE(sim.received().empty());
+        EXPECT_FALSE(lineSetUp()) << "the adapter is not opened";
     }
 }
 
@@ -316,6 +316,7 @@ TEST_F(Padwatch, PipedKeysAreReadInOrderAndTheirEndActsAsTheSpaceBar)
     int status = run.waitExit();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(sim.waitWords(4, 2000));
     EXPECT_EQ(sim.words(), (std::vector<int>{1, 0, 512, 0}));
     EXPECT_EQ(readFile(work.path() + "/log.txt"), "\n\n");
 }
