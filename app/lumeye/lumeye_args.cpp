@@ -1,0 +1,214 @@
+#include "lumeye_cli.h"
+
+#include <cctype>
+#include <cstdlib>
+
+const char* const USAGE_TEXT =
+    "Usage: lumeye [--link TYPE] [--port N] COMMAND [ARGS]\n"
+    "\n"
+    "Talks to a Lumeye camera through one serial port, as the LumeyeGUI window does.\n"
+    "\n"
+    "Options:\n"
+    "  --link TYPE   connection type: usb2dyn (default, 1,000,000 baud), rbc (RoboBuilder\n"
+    "                RBC controller, 115,200 baud), cm5 or cm510 (CM-5 / CM-510 controller,\n"
+    "                57,600 baud), direct (camera wired to the port, 115,200 baud)\n"
+    "  --port N      COM port number (default 0); on Linux port N is $COM_PORT_DIR/COMN\n"
+    "                when COM_PORT_DIR is set, else /dev/ttyUSBN\n"
+    "  --png FILE    with regions, grid and gvg: capture a frame first and also draw the\n"
+    "                results over it into the PNG file\n"
+    "  --help        show this text\n"
+    "\n"
+    "Commands:\n"
+    "  ports                  list the port numbers that open, one per line\n"
+    "  check                  identify the camera; prints the check message\n"
+    "  capture FILE           capture one 160 x 120 frame; FILE ending .png gets the\n"
+    "                         true-colour image, any other name the 19,200 raw bytes of\n"
+    "                         the column-major frame\n"
+    "  flash-lut FILE         send a 4096-byte LUT file to the camera\n"
+    "  read-lut FILE          read the camera's LUT into a 4096-byte file\n"
+    "  regions                let the camera find colour regions; prints the region lines\n"
+    "  grid                   gridding result: 24 rows of 32 cells as hex bytes\n"
+    "  gvg                    GVG result: 16 rows of 20 cells as hex bytes (the last row\n"
+    "                         is not drawn)\n"
+    "  reg-read ADDR [COUNT]  read COUNT registers (default 1, at most 255) from ADDR;\n"
+    "                         prints two-digit hex bytes separated by spaces\n"
+    "  reg-write ADDR VALUE   write one register\n"
+    "  factory FILE           write the register/value pairs of a factory register file\n"
+    "                         (pairs of hexadecimal numbers separated by white space,\n"
+    "                         as camerareg15.txt)\n"
+    "\n"
+    "ADDR, COUNT and VALUE are decimal or 0x-prefixed hexadecimal, 0 to 255.\n"
+    "Every command except ports opens the port and checks the camera first; the check\n"
+    "message goes to stderr (to stdout for check).  LUT transfers and captures show a\n"
+    "progress bar on stderr when it is a terminal; Ctrl-C during a LUT transfer ends\n"
+    "it cleanly.\n"
+    "\n"
+    "Exit status: 0 success, 1 the operation failed (message on stderr), 2 usage error.\n";
+
+struct CommandShape {
+    const char* name;
+    int minArgs;
+    int maxArgs;
+};
+
+const char* const SHORT_USAGE =
+    "Usage: lumeye [--link usb2dyn|rbc|cm5|cm510|direct] [--port N] COMMAND [ARGS]\n"
+    "Commands: ports, check, capture FILE, flash-lut FILE, read-lut FILE, regions, grid, gvg,\n"
+    "          reg-read ADDR [COUNT], reg-write ADDR VALUE, factory FILE\n"
+    "Run 'lumeye --help' for details.\n";
+
+static const CommandShape COMMANDS[] = {
+    {"ports", 0, 0},   {"check", 0, 0},     {"capture", 1, 1}, {"flash-lut", 1, 1},
+    {"read-lut", 1, 1}, {"regions", 0, 0},  {"grid", 0, 0},    {"gvg", 0, 0},
+    {"reg-read", 1, 2}, {"reg-write", 2, 2}, {"factory", 1, 1},
+};
+
+static const char* const LINKS[] = {"usb2dyn", "rbc", "cm5", "cm510", "direct"};
+
+static const CommandShape* findCommand(const std::string& name)
+{
+    for (const CommandShape& c : COMMANDS)
+        if (name == c.name)
+            return &c;
+    return nullptr;
+}
+
+static bool knownLink(const std::string& name)
+{
+    for (const char* link : LINKS)
+        if (name == link)
+            return true;
+    return false;
+}
+
+// Splits "--name=value" or takes the value from the next argument.
+static bool optionValue(const std::vector<std::string>& arguments, size_t* i, const std::string& name,
+                        std::string* value, bool* matched)
+{
+    const std::string& arg = arguments[*i];
+    *matched = false;
+    if (arg == name) {
+        *matched = true;
+        if (*i + 1 >= arguments.size())
+            return false;
+        *value = arguments[++*i];
+        return true;
+    }
+    if (arg.compare(0, name.size() + 1, name + "=") == 0) {
+        *matched = true;
+        *value = arg.substr(name.size() + 1);
+        return true;
+    }
+    return true;
+}
+
+static bool parsePort(const std::string& text, int* port)
+{
+    if (text.empty() || text.size() > 6)
+        return false;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    *port = atoi(text.c_str());
+    return true;
+}
+
+bool parseCommandLine(const std::vector<std::string>& arguments, CliOptions* options, std::string* error)
+{
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& arg = arguments[i];
+        if (arg == "--help" || arg == "-h") {
+            options->help = true;
+            return true;
+        }
+        if (!options->command.empty() && arg.compare(0, 2, "--") != 0) {
+            options->args.push_back(arg);
+            continue;
+        }
+        bool matched = false;
+        std::string value;
+        if (!optionValue(arguments, &i, "--link", &value, &matched)) {
+            *error = "--link needs a connection type";
+            return false;
+        }
+        if (matched) {
+            if (!knownLink(value)) {
+                *error = "unknown connection type '" + value + "'";
+                return false;
+            }
+            options->link = value;
+            continue;
+        }
+        if (!optionValue(arguments, &i, "--port", &value, &matched)) {
+            *error = "--port needs a port number";
+            return false;
+        }
+        if (matched) {
+            if (!parsePort(value, &options->port)) {
+                *error = "bad port number '" + value + "'";
+                return false;
+            }
+            continue;
+        }
+        if (!optionValue(arguments, &i, "--png", &value, &matched) || (matched && value.empty())) {
+            *error = "--png needs a file name";
+            return false;
+        }
+        if (matched) {
+            options->png = value;
+            continue;
+        }
+        if (arg.compare(0, 1, "-") == 0 && arg != "-") {
+            *error = "unknown option '" + arg + "'";
+            return false;
+        }
+        options->command = arg;
+    }
+    if (options->command.empty()) {
+        *error = "no command given";
+        return false;
+    }
+    const CommandShape* shape = findCommand(options->command);
+    if (!shape) {
+        *error = "unknown command '" + options->command + "'";
+        return false;
+    }
+    const int count = int(options->args.size());
+    if (count < shape->minArgs || count > shape->maxArgs) {
+        *error = "wrong number of arguments for " + options->command;
+        return false;
+    }
+    if (options->command == "reg-read" || options->command == "reg-write") {
+        for (const std::string& number : options->args) {
+            int value;
+            if (!parseByteValue(number, &value)) {
+                *error = "'" + number + "' is not a number from 0 to 255";
+                return false;
+            }
+        }
+    }
+    if (!options->png.empty() && options->command != "regions" && options->command != "grid" &&
+        options->command != "gvg") {
+        *error = "--png goes with regions, grid or gvg";
+        return false;
+    }
+    return true;
+}
+
+bool parseByteValue(const std::string& text, int* value)
+{
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    if (digits.empty() || digits.size() > 8)
+        return false;
+    for (char c : digits) {
+        const bool ok = hex ? isxdigit(static_cast<unsigned char>(c)) != 0 : (c >= '0' && c <= '9');
+        if (!ok)
+            return false;
+    }
+    long v = strtol(digits.c_str(), nullptr, hex ? 16 : 10);
+    if (v < 0 || v > 255)
+        return false;
+    *value = int(v);
+    return true;
+}

@@ -1,0 +1,30 @@
+// The lumeye command line: parsing and the commands, each run over one
+// camera link.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct CliOptions {
+    std::string link = "usb2dyn";
+    int port = 0;
+    std::string png;  // --png FILE for regions, grid and gvg
+    std::string command;
+    std::vector<std::string> args;
+    bool help = false;
+};
+
+// Exit codes of the program.
+enum { EXIT_OK = 0, EXIT_FAILED = 1, EXIT_USAGE = 2 };
+
+extern const char* const USAGE_TEXT;
+extern const char* const SHORT_USAGE;
+
+// Fills options from the arguments; false with a reason on a usage error.
+bool parseCommandLine(const std::vector<std::string>& arguments, CliOptions* options, std::string* error);
+
+// Decimal or 0x-prefixed hexadecimal, 0 to 255.
+bool parseByteValue(const std::string& text, int* value);
+
+// Runs the command (a QApplication must exist); returns the exit code.
+int runCommand(const CliOptions& options);

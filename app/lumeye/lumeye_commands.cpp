@@ -1,0 +1,440 @@
+// The commands of lumeye.  Each opens the chosen link's port, checks the
+// camera like the window's Connect does, and runs one link operation.
+#include "lumeye_cli.h"
+
+#include "datalink.h"
+#include "lutview.h"
+#include "result_drawing.h"
+
+#include <QProgressBar>
+#include <QProgressDialog>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+volatile sig_atomic_t gInterrupted = 0;
+
+void onInterrupt(int) { gInterrupted = 1; }
+
+// Ctrl-C asks the running LUT transfer to stop at the next block, where it
+// ends the camera's transfer mode cleanly; the previous handler comes back
+// afterwards.
+class InterruptScope {
+public:
+    InterruptScope()
+    {
+        gInterrupted = 0;
+        struct sigaction action;
+        memset(&action, 0, sizeof action);
+        action.sa_handler = onInterrupt;
+        sigaction(SIGINT, &action, &previous_);
+    }
+    ~InterruptScope() { sigaction(SIGINT, &previous_, nullptr); }
+
+private:
+    struct sigaction previous_;
+};
+
+// A link operation's progress dialog, mirrored as a text bar on stderr when
+// stderr is a terminal.
+class TextProgress {
+public:
+    explicit TextProgress(const char* label) : label_(label), terminal_(isatty(STDERR_FILENO) != 0)
+    {
+        dialog_.setRange(0, 100);
+        dialog_.setMinimumDuration(100);
+        auto* bar = new QProgressBar;
+        dialog_.setBar(bar);
+        QObject::connect(bar, &QProgressBar::valueChanged, [this](int value) { show(value); });
+    }
+    ~TextProgress() { finish(); }
+
+    QProgressDialog* dialog() { return &dialog_; }
+    bool cancelled() const { return cancelled_; }
+
+    void finish()
+    {
+        if (drawn_)
+            fputc('\n', stderr);
+        drawn_ = false;
+    }
+
+private:
+    void show(int value)
+    {
+        if (gInterrupted && !cancelled_) {
+            cancelled_ = true;
+            dialog_.cancel();
+        }
+        if (!terminal_ || value < 0 || value > 100)
+            return;
+        const int width = 40;
+        const int filled = value * width / 100;
+        fprintf(stderr, "\r%-10s [%.*s%*s] %3d%%", label_, filled, "########################################",
+                width - filled, "", value);
+        fflush(stderr);
+        drawn_ = true;
+    }
+
+    QProgressDialog dialog_;
+    const char* label_;
+    bool terminal_;
+    bool drawn_ = false;
+    bool cancelled_ = false;
+};
+
+DataLink* createLink(const std::string& name)
+{
+    if (name == "rbc")
+        return new DataLinkRoboBuilder;
+    if (name == "cm5" || name == "cm510")
+        return new DataLinkCM5;
+    if (name == "direct")
+        return new DataLinkDirectConn;
+    return new DataLinkUSB2Dyn;
+}
+
+int fail(const char* format, const std::string& detail = std::string())
+{
+    fputs("lumeye: ", stderr);
+    fprintf(stderr, format, detail.c_str());
+    fputc('\n', stderr);
+    return EXIT_FAILED;
+}
+
+bool endsWithPng(const std::string& name)
+{
+    if (name.size() < 4)
+        return false;
+    std::string tail = name.substr(name.size() - 4);
+    for (char& c : tail)
+        c = char(tolower(static_cast<unsigned char>(c)));
+    return tail == ".png";
+}
+
+bool writeFile(const std::string& name, const unsigned char* data, size_t size)
+{
+    FILE* f = fopen(name.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool written = fwrite(data, 1, size, f) == size;
+    return fclose(f) == 0 && written;
+}
+
+// Reads a file of exactly size bytes.
+bool readExactFile(const std::string& name, unsigned char* data, size_t size)
+{
+    FILE* f = fopen(name.c_str(), "rb");
+    if (!f)
+        return false;
+    const size_t got = fread(data, 1, size, f);
+    const bool longer = fgetc(f) != EOF;
+    fclose(f);
+    return got == size && !longer;
+}
+
+// The frame as the window shows it, in true colour.
+bool renderFrame(const unsigned char* frame, QImage* image)
+{
+    LUTView view;
+    memcpy(view.frameData(), frame, FRAME_SIZE);
+    view.renderFrame(*image);
+    return !image->isNull();
+}
+
+bool savePng(const QImage& image, const std::string& name)
+{
+    return image.convertToFormat(QImage::Format_RGB888).save(QString::fromLocal8Bit(name.c_str()), "PNG");
+}
+
+void printHexRows(const uint8_t* bytes, int rows, int columns)
+{
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            printf(c + 1 < columns ? "%02X " : "%02X\n", bytes[columns * r + c]);
+}
+
+class Session {
+public:
+    explicit Session(const CliOptions& options) : options_(options), link_(createLink(options.link)) {}
+    ~Session() { link_->closePort(); }
+
+    int run();
+
+private:
+    int ports();
+    int check();
+    int capture();
+    int flashLut();
+    int readLut();
+    int results();
+    int regRead();
+    int regWrite();
+    int factory();
+
+    int noCamera();
+    bool captureFrame(unsigned char* frame);
+    int saveResultImage(const unsigned char* frame, const RegionTable* regions, const GridResult* grid,
+                        const GvgResult* gvg);
+
+    const CliOptions& options_;
+    std::unique_ptr<DataLink> link_;
+};
+
+int Session::run()
+{
+    const std::string& command = options_.command;
+    if (command == "ports")
+        return ports();
+    link_->openPort(options_.port);
+    if (command == "check")
+        return check();
+
+    char message[1024] = "";
+    const bool answered = link_->checkCamera(message, sizeof message);
+    fprintf(stderr, "%s\n", message);
+    if (!answered)
+        return noCamera();
+
+    if (command == "capture")
+        return capture();
+    if (command == "flash-lut")
+        return flashLut();
+    if (command == "read-lut")
+        return readLut();
+    if (command == "regions" || command == "grid" || command == "gvg")
+        return results();
+    if (command == "reg-read")
+        return regRead();
+    if (command == "reg-write")
+        return regWrite();
+    return factory();
+}
+
+int Session::noCamera()
+{
+    const std::string port = std::to_string(options_.port);
+    if (!link_->portOpen)
+        return fail("cannot open port %s", port);
+    return fail("no camera answers on port %s", port);
+}
+
+int Session::ports()
+{
+    QStringList ports;
+    if (!link_->scanPorts(ports))
+        return fail("no serial port opens");
+    for (const QString& port : ports)
+        printf("%s\n", port.toLocal8Bit().constData());
+    return EXIT_OK;
+}
+
+int Session::check()
+{
+    char message[1024] = "";
+    const bool answered = link_->checkCamera(message, sizeof message);
+    printf("%s\n", message);
+    if (!answered)
+        return noCamera();
+    return EXIT_OK;
+}
+
+bool Session::captureFrame(unsigned char* frame)
+{
+    TextProgress progress("capture");
+    return link_->captureImage(frame, progress.dialog());
+}
+
+int Session::capture()
+{
+    CameraFrame frame;
+    if (!captureFrame(frame))
+        return fail("capture failed: no complete image arrived");
+    const std::string& file = options_.args[0];
+    if (endsWithPng(file)) {
+        QImage image;
+        if (!renderFrame(frame, &image) || !savePng(image, file))
+            return fail("cannot write %s", file);
+    } else if (!writeFile(file, frame, FRAME_SIZE)) {
+        return fail("cannot write %s", file);
+    }
+    return EXIT_OK;
+}
+
+int Session::flashLut()
+{
+    unsigned char lut[LUT_SIZE];
+    const std::string& file = options_.args[0];
+    if (!readExactFile(file, lut, LUT_SIZE))
+        return fail("%s is not a readable 4096-byte LUT file", file);
+    InterruptScope interrupt;
+    TextProgress progress("flash LUT");
+    const bool done = link_->writeLut(lut, progress.dialog());
+    progress.finish();
+    if (!done)
+        return fail("LUT flash failed: the camera stopped answering");
+    if (progress.cancelled())
+        return fail("LUT flash interrupted; the camera's table is partly written");
+    return EXIT_OK;
+}
+
+int Session::readLut()
+{
+    unsigned char lut[LUT_SIZE];
+    InterruptScope interrupt;
+    TextProgress progress("read LUT");
+    const bool done = link_->readLut(lut, progress.dialog());
+    progress.finish();
+    if (!done)
+        return fail("LUT read failed: the camera stopped answering");
+    if (progress.cancelled())
+        return fail("LUT read interrupted; nothing written");
+    if (!writeFile(options_.args[0], lut, LUT_SIZE))
+        return fail("cannot write %s", options_.args[0]);
+    return EXIT_OK;
+}
+
+int Session::results()
+{
+    // With --png the results are drawn over a frame captured just before.
+    CameraFrame frame;
+    const bool drawing = !options_.png.empty();
+    if (drawing && !captureFrame(frame))
+        return fail("capture failed: no complete image arrived");
+
+    const std::string& command = options_.command;
+    if (command == "regions") {
+        RegionTable table;
+        memset(&table, 0, sizeof table);
+        char message[1024] = "msg:";
+        if (!link_->readRegions(&table, message, sizeof message)) {
+            fprintf(stderr, "%s\n", message);
+            return fail("region read failed");
+        }
+        printf("%s\n", message);
+        return drawing ? saveResultImage(frame, &table, nullptr, nullptr) : EXIT_OK;
+    }
+    char message[1024] = " ";
+    if (command == "grid") {
+        GridResult grid;
+        if (!link_->readGriding(&grid, message, sizeof message))
+            return fail("Error Reading Grid");
+        printHexRows(grid.cell, 24, 32);
+        return drawing ? saveResultImage(frame, nullptr, &grid, nullptr) : EXIT_OK;
+    }
+    GvgResult gvg;
+    if (!link_->readGVG(&gvg, message, sizeof message))
+        return fail("Error Reading GVG");
+    printHexRows(gvg.cell, 16, 20);
+    return drawing ? saveResultImage(frame, nullptr, nullptr, &gvg) : EXIT_OK;
+}
+
+int Session::saveResultImage(const unsigned char* frame, const RegionTable* regions, const GridResult* grid,
+                             const GvgResult* gvg)
+{
+    LUTView view;
+    memcpy(view.frameData(), frame, FRAME_SIZE);
+    QImage image;
+    view.renderFrame(image);
+    if (regions)
+        drawRegions(image, *regions, view);
+    if (grid)
+        drawGrid(image, *grid, view);
+    if (gvg)
+        drawGvg(image, *gvg);
+    if (!savePng(image, options_.png))
+        return fail("cannot write %s", options_.png);
+    return EXIT_OK;
+}
+
+int Session::regRead()
+{
+    int address = 0, count = 1;
+    parseByteValue(options_.args[0], &address);
+    if (options_.args.size() > 1)
+        parseByteValue(options_.args[1], &count);
+    unsigned char values[256];
+    if (!link_->readRegisters(address, count, values))
+        return fail("register read got no answer");
+    for (int i = 0; i < count; ++i)
+        printf(i + 1 < count ? "%02X " : "%02X", values[i]);
+    printf("\n");
+    return EXIT_OK;
+}
+
+int Session::regWrite()
+{
+    int address = 0, value = 0;
+    parseByteValue(options_.args[0], &address);
+    parseByteValue(options_.args[1], &value);
+    if (!link_->writeRegister(address, value))
+        return fail("register write got no answer");
+    return EXIT_OK;
+}
+
+// Reads the register/value pairs of a factory file: hexadecimal numbers
+// separated by white space.  Anything else makes the whole file invalid, so
+// a damaged file writes nothing.
+bool readFactoryPairs(const std::string& file, std::vector<std::pair<unsigned, unsigned>>* pairs,
+                      std::string* problem)
+{
+    std::ifstream in(file);
+    if (!in) {
+        *problem = "cannot open " + file;
+        return false;
+    }
+    std::vector<unsigned> numbers;
+    std::string token;
+    while (in >> token) {
+        unsigned value = 0;
+        char extra = 0;
+        if (token.size() > 10 || sscanf(token.c_str(), "%X%c", &value, &extra) != 1) {
+            *problem = file + ": '" + token + "' is not a hexadecimal number";
+            return false;
+        }
+        numbers.push_back(value);
+    }
+    if (numbers.size() % 2 != 0) {
+        *problem = file + ": the last register has no value";
+        return false;
+    }
+    for (size_t i = 0; i < numbers.size(); i += 2)
+        pairs->push_back({numbers[i], numbers[i + 1]});
+    return true;
+}
+
+int Session::factory()
+{
+    std::vector<std::pair<unsigned, unsigned>> pairs;
+    std::string problem;
+    if (!readFactoryPairs(options_.args[0], &pairs, &problem))
+        return fail("%s", problem);
+    TextProgress progress("factory");
+    int failed = 0;
+    for (const auto& pair : pairs) {
+        if (!link_->writeRegister(int(pair.first & 0xFF), int(pair.second & 0xFF)))
+            ++failed;
+        progress.dialog()->setValue(int(pair.first * 100 / 160));
+    }
+    progress.dialog()->setValue(100);
+    progress.finish();
+    if (failed > 0)
+        return fail("%s", std::to_string(failed) + " of " + std::to_string(pairs.size()) +
+                              " register writes got no answer");
+    return EXIT_OK;
+}
+
+}  // namespace
+
+int runCommand(const CliOptions& options)
+{
+    Session session(options);
+    return session.run();
+}

@@ -1,0 +1,39 @@
+// lumeye: scripts a camera from the command line through the same links as
+// the window; progress dialogs of the link operations run offscreen.
+#include "lumeye_cli.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+// Qt's own warnings (platform plugin notes and the like) are not for the
+// user of a command-line tool; errors still come through.
+static void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        fprintf(stderr, "lumeye: %s\n", text.toLocal8Bit().constData());
+}
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    CliOptions options;
+    std::string error;
+    if (!parseCommandLine(arguments, &options, &error)) {
+        fprintf(stderr, "lumeye: %s\n%s", error.c_str(), SHORT_USAGE);
+        return EXIT_USAGE;
+    }
+    if (options.help) {
+        fputs(USAGE_TEXT, stdout);
+        return EXIT_OK;
+    }
+    // No display is needed unless the user chose a platform.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietQtMessages);
+    // Qt sees only the program name, so no user argument is taken as a Qt option.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
+    return runCommand(options);
+}
