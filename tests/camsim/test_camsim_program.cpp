@@ -1,0 +1,128 @@
+// The camsim program: serves COM<n> in a folder until SIGTERM, then tidies up.
+#include "tool_end.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Program {
+    pid_t pid = -1;
+    FILE* out = nullptr;
+    std::string exportedDir;
+
+    explicit Program(std::vector<std::string> args)
+    {
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0)
+            return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(pipeFds[1], 1);
+            ::close(pipeFds[0]);
+            ::close(pipeFds[1]);
+            std::vector<char*> argv{const_cast<char*>(CAMSIM_PROGRAM)};
+            for (std::string& a : args)
+                argv.push_back(&a[0]);
+            argv.push_back(nullptr);
+            execv(CAMSIM_PROGRAM, argv.data());
+            _exit(127);
+        }
+        ::close(pipeFds[1]);
+        out = fdopen(pipeFds[0], "r");
+        char line[512];
+        while (out && fgets(line, sizeof line, out)) {
+            const char* prefix = "export COM_PORT_DIR=";
+            if (strncmp(line, prefix, strlen(prefix)) == 0) {
+                exportedDir = line + strlen(prefix);
+                exportedDir.erase(exportedDir.find_last_not_of("\r\n") + 1);
+                break;
+            }
+        }
+    }
+
+    int terminate()
+    {
+        int status = -1;
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, &status, 0);
+            pid = -1;
+        }
+        return status;
+    }
+
+    ~Program()
+    {
+        terminate();
+        if (out)
+            fclose(out);
+    }
+};
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+TEST(Program, ServesTheChosenPortInTheChosenFolderAndRemovesItsLink)
+{
+    char base[] = "/tmp/camsim-prog-XXXXXX";
+    ASSERT_TRUE(mkdtemp(base));
+    std::string dir = std::string(base) + "/com";
+    {
+        Program camsim({"--dir", dir, "--port", "7", "--model", "30"});
+        ASSERT_EQ(camsim.exportedDir, dir);
+        ToolEnd tool(dir + "/COM7");
+        ASSERT_TRUE(tool.ok());
+        // Like a port scan followed by a connection: open and close many times.
+        for (int i = 0; i < 20; ++i)
+            tool.reopen();
+        EXPECT_EQ(hexText(tool.ask(hex("FF FE 0C 1D 01 10"), 1)), "A2");
+        tool.close();
+        tool.reopen();
+        Bytes reply = tool.ask(hex("78 FF FF 64 04 0C 00 01 8A"), 7);
+        ASSERT_EQ(reply.size(), 7u);
+        EXPECT_EQ(reply[4], 30);
+        int status = camsim.terminate();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_FALSE(exists(dir + "/COM7"));
+    EXPECT_FALSE(exists(dir));  // it made the folder, so it removes it
+    rmdir(base);
+}
+
+TEST(Program, DefaultsToATemporaryFolderAndComThree)
+{
+    std::string dir;
+    {
+        Program camsim({});
+        dir = camsim.exportedDir;
+        ASSERT_FALSE(dir.empty());
+        ToolEnd tool(dir + "/COM3");
+        ASSERT_TRUE(tool.ok());
+        EXPECT_EQ(hexText(tool.ask(hex("78 FF FF 64 04 0C 00 01 8A"), 7)), "FF FF 64 03 14 42 42");
+        EXPECT_EQ(camsim.terminate() == 0, true);
+    }
+    EXPECT_FALSE(exists(dir));
+}
+
+TEST(Program, RefusesUnknownOptions)
+{
+    Program camsim({"--model", "25"});
+    EXPECT_TRUE(camsim.exportedDir.empty());
+    int status = camsim.terminate();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+}
