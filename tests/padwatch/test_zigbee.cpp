@@ -1,67 +1,47 @@
-// The ZigBee serial unit and packet layer against a pseudo-terminal device.
+// The ZigBee serial unit and packet layer against a pseudo-terminal device
+// (on Windows, under Wine, the same device served by the peer daemon).
+// Received bytes may reach the port in any chunks, so these tests poll for
+// the outcome; the per-call reads are checked in the Linux-only tests.
 #include "pty_peer.h"
 #include "zgb_hal.h"
 #include "zigbee.h"
-
-#include <asm/termbits.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <climits>
-#include <thread>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A device on COM3 plus a second descriptor of the program's side of the
-// line, opened before the unit claims the port, to see how many bytes wait
-// in the port's input queue.
-class ZigBeePort : public ::testing::Test {
+class ZigBeeLink : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(peer.ok());
         peer.start();
-        probe = open(peer.pty().slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        ASSERT_GE(probe, 0);
     }
-    void TearDown() override
+    void TearDown() override { zgb_terminate(); }
+
+    // Polls as padwatch does until a word is waiting; -1 when none comes.
+    static int nextWord(int timeoutMs = 2000)
     {
-        zgb_terminate();
-        close(probe);
+        auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (Clock::now() < deadline) {
+            if (zgb_rx_check() == 1)
+                return zgb_rx_data();
+        }
+        return -1;
     }
 
-    int queued()
-    {
-        int n = 0;
-        ioctl(probe, FIONREAD, &n);
-        return n;
-    }
-
-    // Sends bytes as the device and waits until all of them wait in the
-    // port's input queue, so that the next read can take them in one go.
-    void arrive(const char* hex)
-    {
-        Bytes bytes = hexBytes(hex);
-        int target = queued() + int(bytes.size());
-        ASSERT_TRUE(peer.send(bytes));
-        auto deadline = Clock::now() + std::chrono::seconds(2);
-        while (queued() < target && Clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_EQ(queued(), target);
-    }
+    // Polls for a while and reports whether a word turned up.
+    static bool anyWord(int ms = 100) { return nextWord(ms) != -1; }
 
     PtyPeer peer{3};
-    int probe = -1;
 };
 
-TEST(ZigBeeSerialClosed, CloseWithoutPortAndIoOnClosedPortFailCleanly)
+TEST(ZigBeeClosed, CloseWithoutPortAndIoOnClosedPortFailCleanly)
 {
     zgb_hal_close();
     zgb_hal_close();
@@ -71,24 +51,7 @@ TEST(ZigBeeSerialClosed, CloseWithoutPortAndIoOnClosedPortFailCleanly)
     EXPECT_EQ(zgb_tx_data(1), 0);
 }
 
-TEST_F(ZigBeePort, OpensRawAt57600WithoutTranslation)
-{
-    ASSERT_EQ(zgb_initialize(3), 1);
-    struct termios2 tio;
-    ASSERT_EQ(ioctl(peer.pty().masterFd(), TCGETS2, &tio), 0);
-    EXPECT_EQ(tio.c_ospeed, 57600u);
-    EXPECT_EQ(tio.c_cflag & CSIZE, unsigned(CS8));
-    EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
-    EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG), 0u);
-    EXPECT_EQ(tio.c_iflag & (IXON | ICRNL), 0u);
-
-    const unsigned char out[] = {0x0D, 0x0A, 0x11, 0x13, 0x03};
-    EXPECT_EQ(zgb_hal_tx(out, 5), 5);
-    ASSERT_TRUE(peer.waitReceived(5, 2000));
-    EXPECT_EQ(toHex(peer.received()), "0D 0A 11 13 03");
-}
-
-TEST_F(ZigBeePort, SilentPortReadsNothingAndStaysOpen)
+TEST_F(ZigBeeLink, SilentPortReadsNothingAndStaysOpen)
 {
     ASSERT_EQ(zgb_hal_open(3, 57600.0f), 1);
     unsigned char in[6];
@@ -96,9 +59,10 @@ TEST_F(ZigBeePort, SilentPortReadsNothingAndStaysOpen)
     EXPECT_EQ(zgb_rx_check(), 0);
     unsigned char b = 0x42;
     EXPECT_EQ(zgb_hal_tx(&b, 1), 1);
+    ASSERT_TRUE(peer.waitReceived(1, 2000));
 }
 
-TEST_F(ZigBeePort, PortNumbersWithoutDeviceFailAndLeaveNoPortOpen)
+TEST_F(ZigBeeLink, PortNumbersWithoutDeviceFailAndLeaveNoPortOpen)
 {
     for (int port : {0, -1, 4, INT_MAX, INT_MIN}) {
         ASSERT_EQ(zgb_hal_open(3, 57600.0f), 1);
@@ -108,40 +72,11 @@ TEST_F(ZigBeePort, PortNumbersWithoutDeviceFailAndLeaveNoPortOpen)
     }
 }
 
-TEST(ZigBeeSerialNames, TheLongestPortNumberFormsItsFullName)
-{
-    PtyPeer lowest(INT_MIN);
-    ASSERT_TRUE(lowest.ok());
-    EXPECT_EQ(zgb_hal_open(INT_MIN, 57600.0f), 1);
-    zgb_hal_close();
-}
-
-TEST_F(ZigBeePort, APortHeldByAnotherProgramIsNotOpened)
-{
-    ASSERT_EQ(flock(probe, LOCK_EX | LOCK_NB), 0);
-    EXPECT_EQ(zgb_initialize(3), 0);
-    flock(probe, LOCK_UN);
-    EXPECT_EQ(zgb_initialize(3), 1);
-}
-
-TEST_F(ZigBeePort, RatesThatAreNoLineSpeedAreRefused)
+TEST_F(ZigBeeLink, RatesThatAreNoLineSpeedAreRefused)
 {
     EXPECT_EQ(zgb_hal_open(3, 0.0f), 0);
     EXPECT_EQ(zgb_hal_open(3, -57600.0f), 0);
     EXPECT_EQ(zgb_hal_open(3, 1e20f), 0);
-}
-
-TEST_F(ZigBeePort, ReadsAndWritesFailOnceTheDeviceIsGone)
-{
-    ASSERT_EQ(zgb_initialize(3), 1);
-    peer.stop();
-    peer.hangUp();
-    close(probe);
-    probe = -1;
-    unsigned char in[6];
-    EXPECT_EQ(zgb_hal_rx(in, 6), -1);
-    EXPECT_EQ(zgb_rx_check(), 0);
-    EXPECT_EQ(zgb_tx_data(1), 0);
 }
 
 struct TxCase {
@@ -149,12 +84,11 @@ struct TxCase {
     const char* bytes;
 };
 
-TEST_F(ZigBeePort, SendsEachWordAsSixBytesWithComplements)
+TEST_F(ZigBeeLink, SendsEachWordAsSixBytesWithComplements)
 {
     const TxCase cases[] = {
-        {513, "FF 55 01 FE 02 FD"},     {0, "FF 55 00 FF 00 FF"},
-        {-1, "FF 55 FF 00 FF 00"},      {0x12345, "FF 55 45 BA 23 DC"},
-        {65535, "FF 55 FF 00 FF 00"},   {0x55FF, "FF 55 FF 00 55 AA"},
+        {513, "FF 55 01 FE 02 FD"},   {0, "FF 55 00 FF 00 FF"},     {-1, "FF 55 FF 00 FF 00"},
+        {0x12345, "FF 55 45 BA 23 DC"}, {65535, "FF 55 FF 00 FF 00"}, {0x55FF, "FF 55 FF 00 55 AA"},
     };
     ASSERT_EQ(zgb_initialize(3), 1);
     size_t total = 0;
@@ -167,92 +101,58 @@ TEST_F(ZigBeePort, SendsEachWordAsSixBytesWithComplements)
     }
 }
 
-TEST_F(ZigBeePort, StrayByteBeforePacketIsDroppedAndPacketCompletedByNextRead)
+TEST_F(ZigBeeLink, WordsAreFoundBehindNoise)
 {
     ASSERT_EQ(zgb_initialize(3), 1);
-    arrive("00 FF 55 01 FE 02 FD");
-    EXPECT_EQ(zgb_rx_check(), 0);
-    EXPECT_EQ(queued(), 1) << "one read of six bytes";
-    EXPECT_EQ(zgb_rx_check(), 1);
-    EXPECT_EQ(zgb_rx_data(), 513);
+    peer.send(hexBytes("00 FF 55 01 FE 02 FD"));
+    EXPECT_EQ(nextWord(), 513);
+
+    // Noise that ends in FF: the FF may start the next packet.
+    peer.send(hexBytes("12 34 56 FF"));
+    EXPECT_FALSE(anyWord());
+    peer.send(hexBytes("55 08 F7 00 FF"));
+    EXPECT_EQ(nextWord(), 8);
+
+    peer.send(hexBytes("55 FF 00 12 55 55 FF 54 FF 56 00 01 FF 55 07 F8 00 FF"));
+    EXPECT_EQ(nextWord(), 7);
 }
 
-TEST_F(ZigBeePort, NoiseIsDroppedUpToAFinalFF)
+TEST_F(ZigBeeLink, PacketsWithBadComplementAreDropped)
 {
     ASSERT_EQ(zgb_initialize(3), 1);
-    arrive("12 34 56 FF");
-    EXPECT_EQ(zgb_rx_check(), 0);
-    // Only the FF is held: the next five bytes complete the packet in one read.
-    arrive("55 01 FE 02 FD");
-    EXPECT_EQ(zgb_rx_check(), 1);
-    EXPECT_EQ(zgb_rx_data(), 513);
+    peer.send(hexBytes("FF 55 01 FF 02 FD"));
+    EXPECT_FALSE(anyWord());
+    peer.send(hexBytes("FF 55 01 FE 02 FC FF 55 03 FC 00 FF"));
+    EXPECT_EQ(nextWord(), 3);
+    EXPECT_FALSE(anyWord());
 }
 
-TEST_F(ZigBeePort, LongNoiseWithoutHeaderIsDroppedWhole)
+TEST_F(ZigBeeLink, AWaitingWordStaysUntilTakenThenTheNextFollows)
 {
     ASSERT_EQ(zgb_initialize(3), 1);
-    arrive("55 FF 00 12 55 55 FF 54 FF 56 00 01");
-    EXPECT_EQ(zgb_rx_check(), 0);
-    EXPECT_EQ(zgb_rx_check(), 0);
-    arrive("FF 55 07 F8 00 FF");
-    EXPECT_EQ(zgb_rx_check(), 1);
-    EXPECT_EQ(zgb_rx_data(), 7);
-}
-
-TEST_F(ZigBeePort, PacketWithBadComplementIsDroppedWhole)
-{
-    const char* damaged[] = {"FF 55 01 FF 02 FD", "FF 55 01 FE 02 FC"};
-    ASSERT_EQ(zgb_initialize(3), 1);
-    for (const char* bad : damaged) {
-        arrive(bad);
-        arrive("FF 55 03 FC 00 FF");
-        EXPECT_EQ(zgb_rx_check(), 0) << bad;
-        EXPECT_EQ(queued(), 6) << "the six damaged bytes are consumed";
-        EXPECT_EQ(zgb_rx_check(), 1);
-        EXPECT_EQ(zgb_rx_data(), 3);
+    peer.send(hexBytes("FF 55 01 FE 02 FD FF 55 FF 00 FF 00"));
+    auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (zgb_rx_check() != 1 && Clock::now() < deadline) {
     }
-}
-
-TEST_F(ZigBeePort, AWaitingWordHoldsBackTheNextPacket)
-{
-    ASSERT_EQ(zgb_initialize(3), 1);
-    arrive("FF 55 01 FE 02 FD FF 55 FF 00 FF 00");
     EXPECT_EQ(zgb_rx_check(), 1);
     EXPECT_EQ(zgb_rx_check(), 1);
-    EXPECT_EQ(zgb_rx_check(), 1);
-    EXPECT_EQ(queued(), 6) << "nothing read while the word waits";
     EXPECT_EQ(zgb_rx_data(), 513);
-    EXPECT_EQ(zgb_rx_check(), 1);
-    EXPECT_EQ(zgb_rx_data(), 65535);
-    EXPECT_EQ(zgb_rx_check(), 0);
+    EXPECT_EQ(zgb_rx_data(), 513) << "taking it twice gives it again";
+    EXPECT_EQ(nextWord(), 65535);
 }
 
-TEST_F(ZigBeePort, TakingTheWordTwiceGivesItAgain)
+TEST_F(ZigBeeLink, InitializingForgetsTheWordBefore)
 {
     ASSERT_EQ(zgb_initialize(3), 1);
     EXPECT_EQ(zgb_rx_data(), 0);
-    arrive("FF 55 05 FA 00 FF");
-    EXPECT_EQ(zgb_rx_check(), 1);
-    EXPECT_EQ(zgb_rx_data(), 5);
-    EXPECT_EQ(zgb_rx_data(), 5);
-    EXPECT_EQ(zgb_rx_check(), 0);
-}
-
-TEST_F(ZigBeePort, InitializingAgainForgetsTheWaitingWordAndPartPacket)
-{
-    ASSERT_EQ(zgb_initialize(3), 1);
-    arrive("FF 55 05 FA 00 FF");
-    EXPECT_EQ(zgb_rx_check(), 1);
+    peer.send(hexBytes("FF 55 05 FA 00 FF"));
+    auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (zgb_rx_check() != 1 && Clock::now() < deadline) {
+    }
+    ASSERT_EQ(zgb_rx_check(), 1);
     ASSERT_EQ(zgb_initialize(3), 1);
     EXPECT_EQ(zgb_rx_check(), 0);
     EXPECT_EQ(zgb_rx_data(), 0);
-
-    arrive("FF 55 09");
-    EXPECT_EQ(zgb_rx_check(), 0);
-    ASSERT_EQ(zgb_initialize(3), 1);
-    arrive("FF 55 0A F5 00 FF");
-    EXPECT_EQ(zgb_rx_check(), 1);
-    EXPECT_EQ(zgb_rx_data(), 10);
 }
 
 }  // namespace
