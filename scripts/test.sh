@@ -18,7 +18,7 @@ ctest --test-dir build -j"$(nproc)" --output-on-failure --timeout 300
 echo "== sanitizer build"
 scripts/build.sh build-asan -DLUMEYE_SANITIZE=ON -DLUMEYE_BENCH=OFF
 echo "== sanitizer tests"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:suppressions=$root/scripts/lsan.supp \
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan -j"$(nproc)" --output-on-failure --timeout 600

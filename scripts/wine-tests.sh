@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the Windows builds of the Qt-free tests under Wine, against the same
 # pseudo-terminal peers as on Linux.  Expects build-win (Windows binaries)
-# and build (the Linux peer daemon and emulators) to be built.
+# and build (the Linux peer daemon, emulators and test drivers) to be built.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 win=$root/build-win
@@ -32,10 +32,15 @@ wineboot -i >/dev/null 2>&1 || true
 mkdir -p "$WINEPREFIX/dosdevices"
 
 failed=0
-for t in tests/serial/test_serial.exe; do
+for t in tests/serial/test_serial.exe tests/padwatch/test_zigbee.exe; do
   echo "== wine $t"
   if ! timeout 300 wine "$win/$t" --gtest_brief=1 </dev/null; then
     failed=1
   fi
 done
+echo "== padwatch.exe under Wine"
+if ! PADWATCH_EXE="$win/app/padwatch/padwatch.exe" timeout 300 \
+    "$root/build/tests/padwatch/test_padwatch_wine" --gtest_brief=1 </dev/null; then
+  failed=1
+fi
 exit $failed
