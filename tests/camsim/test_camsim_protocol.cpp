@@ -306,6 +306,9 @@ TEST(WireLog, RecordsEveryByteWithDirectionAndTime)
     Bytes command = hex("78 FF FF 64 04 0C 00 01 8A");
     Bytes reply = rig.tool.ask(command, 7);
     rig.tool.ask(hex("FF FE 01 98 00 19"), 2);
+    // The emulator logs a chunk just after writing it.
+    for (int i = 0; i < 100 && rig.sim.bytesOut().size() < 9; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
 
     std::vector<CamWireChunk> log = rig.sim.wireLog();
     ASSERT_GE(log.size(), 4u);

@@ -165,10 +165,9 @@ bool CamSim::start(int peerFd)
     if (flags < 0 || fcntl(peerFd, F_SETFL, flags | O_NONBLOCK) < 0)
         return false;
     if (!options_.wireLogFile.empty()) {
-        FILE* f = fopen(options_.wireLogFile.c_str(), "w");
-        if (!f)
+        wireLogFile_ = fopen(options_.wireLogFile.c_str(), "w");
+        if (!wireLogFile_)
             return false;
-        fclose(f);
     }
     fd_ = peerFd;
     startTime_ = Clock::now();
@@ -185,6 +184,10 @@ void CamSim::stop()
     if (thread_.joinable())
         thread_.join();
     serving_ = false;
+    if (wireLogFile_) {
+        fclose(wireLogFile_);
+        wireLogFile_ = nullptr;
+    }
 }
 
 void CamSim::setFaults(const CamSimFaults& faults)
@@ -661,16 +664,14 @@ void CamSim::doHangUp()
 void CamSim::logChunk(bool out, const uint8_t* data, size_t size)
 {
     double seconds = std::chrono::duration<double>(Clock::now() - startTime_).count();
-    if (!options_.wireLogFile.empty()) {
-        if (FILE* f = fopen(options_.wireLogFile.c_str(), "a")) {
-            for (size_t line = 0; line < size; line += 32) {
-                fprintf(f, "%11.6f %s", seconds, out ? "out" : "in ");
-                for (size_t i = line; i < size && i < line + 32; ++i)
-                    fprintf(f, " %02X", data[i]);
-                fputc('\n', f);
-            }
-            fclose(f);
+    if (wireLogFile_) {
+        for (size_t line = 0; line < size; line += 32) {
+            fprintf(wireLogFile_, "%11.6f %s", seconds, out ? "out" : "in ");
+            for (size_t i = line; i < size && i < line + 32; ++i)
+                fprintf(wireLogFile_, " %02X", data[i]);
+            fputc('\n', wireLogFile_);
         }
+        fflush(wireLogFile_);  // readable while the emulator runs
     }
     if (options_.keepWireLog) {
         std::lock_guard<std::mutex> lock(mutex_);

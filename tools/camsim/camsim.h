@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -50,7 +51,7 @@ struct CamSimOptions {
     int fixedFrame = 0;
     uint32_t seed = 1;
     int paceBaud = 0;                      // 0: as fast as the pty takes it; -1: the port's own speed
-    int processingMs = 120;                // from a trigger until the ready poll says ready
+    int processingMs = 60;                 // from a trigger until the ready poll says ready
     bool keepWireLog = true;               // wireLog() in memory
     std::string wireLogFile;               // also appended to this file, one line per chunk
     CamSimFaults faults;
@@ -164,6 +165,7 @@ private:
     std::string controllerLine_;
     int ignored_ = 0;
 
+    FILE* wireLogFile_ = nullptr;  // written by the serving thread only
     std::vector<CamWireChunk> wireLog_;
     std::vector<CamRegisterWrite> registerWrites_;
 };

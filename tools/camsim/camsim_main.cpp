@@ -34,7 +34,7 @@ static void usage(FILE* out)
             "  --fixed            show the same picture every time (frame --frame, default 0)\n"
             "  --frame F          picture number for --fixed\n"
             "  --seed S           scene seed (default 1)\n"
-            "  --processing-ms T  time the camera needs for a result (default 120)\n"
+            "  --processing-ms T  time the camera needs for a result (default 60)\n"
             "faults, for trying failure handling:\n"
             "  --never-answer  --short-capture  --bad-lut-mode  --drop-word-ack K\n"
             "  --never-ready  --late-ready  --stray  --hang-up-after N\n");
