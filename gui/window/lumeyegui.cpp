@@ -30,23 +30,3 @@ LumeyeGUI::~LumeyeGUI()
         link->closePort();
     delete link;
 }
-
-// Slots whose behaviour is built with the connection, capture, flash,
-// results and settings features; they do nothing until then.
-void LumeyeGUI::connectClicked(bool) {}
-void LumeyeGUI::portsFocused() {}
-void LumeyeGUI::checkCameraLink() {}
-void LumeyeGUI::sampleImageClick() {}
-void LumeyeGUI::streamImageClick() {}
-void LumeyeGUI::timerTick() {}
-void LumeyeGUI::toggleAutoUpdate(bool) {}
-void LumeyeGUI::camSettingChanged() {}
-void LumeyeGUI::writeLutClicked() {}
-void LumeyeGUI::readLutClicked() {}
-void LumeyeGUI::regionResults() {}
-void LumeyeGUI::gridingResults() {}
-void LumeyeGUI::GVGResults() {}
-void LumeyeGUI::resetFactory() {}
-void LumeyeGUI::selectConnType(int) {}
-void LumeyeGUI::writeReg() {}
-void LumeyeGUI::readReg() {}

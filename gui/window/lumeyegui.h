@@ -63,4 +63,36 @@ public slots:
     // Registers.
     void writeReg();
     void readReg();
+
+private:
+    // Marks the window as inside a link operation for one scope. The
+    // progress dialogs of long operations process events, which can deliver
+    // a timer tick while the link is still busy; timerTick stays out of the
+    // link while the flag is set. Restores the previous state, so scopes nest.
+    class LinkBusy {
+    public:
+        explicit LinkBusy(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
+        ~LinkBusy() { flag_ = previous_; }
+        LinkBusy(const LinkBusy&) = delete;
+        LinkBusy& operator=(const LinkBusy&) = delete;
+
+    private:
+        bool& flag_;
+        bool previous_;
+    };
+
+    // Connection.
+    void enableConnectedControls();
+    void enableDisconnectedControls();
+    // Capture.
+    void captureStream();
+    bool captureSample();
+    void displayFrame();
+    // Camera settings exchange of the timer tick.
+    bool settingsPageActive() const;
+    void writeSettings();
+    void writeSettingsModel30();
+    void readSettingsBack();
+
+    bool linkBusy = false;  // a slot is inside a link operation
 };

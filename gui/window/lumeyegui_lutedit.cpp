@@ -41,7 +41,9 @@ bool writeLutFile(const QString& fileName, const unsigned char* lut)
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(reinterpret_cast<const char*>(lut), LUT_SIZE) != LUT_SIZE) {
+    // The explicit flush matters: a short write shows only there, and
+    // commit() would still move the cut file into place.
+    if (file.write(reinterpret_cast<const char*>(lut), LUT_SIZE) != LUT_SIZE || !file.flush()) {
         file.cancelWriting();
         return false;
     }

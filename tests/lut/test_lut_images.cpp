@@ -1,0 +1,141 @@
+// The camera image and overlay renderings, the camera image view's mouse
+// signals and the port list's announcement before it opens.
+#include "camimageview.h"
+#include "lut_test_util.h"
+#include "lutview.h"
+#include "portcombobox.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+QImage rendered(const LUTView& view, bool overlay)
+{
+    QImage image(160, 120, QImage::Format_ARGB32);
+    if (overlay)
+        view.renderOverlay(image);
+    else
+        view.renderFrame(image);
+    return image;
+}
+
+// Every pixel but the first (which has no Cb sample before it) has colour.
+void expectUniformAfterFirstPixel(const QImage& image, QRgb color)
+{
+    ASSERT_EQ(image.size(), QSize(160, 120));
+    ASSERT_EQ(image.format(), QImage::Format_ARGB32);
+    for (int y = 0; y < 120; ++y)
+        for (int x = (y == 0 ? 1 : 0); x < 160; ++x)
+            ASSERT_EQ(image.pixel(x, y), color) << x << "," << y;
+}
+}  // namespace
+
+TEST(LutImages, EmptyFrameShowsCellZeroEverywhere)
+{
+    LUTView view;
+    const QImage frame = rendered(view, false);
+    expectUniformAfterFirstPixel(frame, 0xFF000000 | qRgb(0, 132, 0));
+    EXPECT_EQ(frame.pixel(0, 0), 0xFF000000 | cellRgb(0, 0, FIRST_PIXEL_CB));
+    EXPECT_EQ(rendered(view, true), frame);
+}
+
+struct OverlayCase {
+    unsigned char entry;
+    QRgb color;
+};
+
+// Entry 0 shows the pixel's true colour; a class shows its colour; a value
+// that is no class shows opaque black.
+TEST(LutImages, OverlayPaintsClassifiedPixels)
+{
+    const QRgb cellColor = 0xFF000000 | cellRgb(11, 6, 6);
+    const OverlayCase cases[] = {{0, cellColor},  {1, 0xFF00FFFF}, {3, 0xFF808000},
+                                 {7, 0xFF00FF00}, {9, 0xFF000000}, {255, 0xFF000000}};
+    for (const OverlayCase& c : cases) {
+        LUTView view;
+        fillFrame(view.frameData(), 11, 6);
+        view.lutData()[lutIndex(11, 6, 6)] = c.entry;
+        expectUniformAfterFirstPixel(rendered(view, true), c.color);
+        expectUniformAfterFirstPixel(rendered(view, false), cellColor);
+    }
+}
+
+TEST(LutImages, PixelPositionsFollowTheColumnMajorFrame)
+{
+    LUTView view;
+    fillFrame(view.frameData(), 8, 8);
+    framePixel(view.frameData(), 37, 91) = 0xF8;  // odd column: Y 15, Cb 8
+    framePixel(view.frameData(), 38, 91) = 0x08;  // even column: Y 0, Cr 8
+    const QImage image = rendered(view, false);
+    EXPECT_EQ(image.pixel(37, 91), 0xFF000000 | cellRgb(15, 8, 8));
+    EXPECT_EQ(image.pixel(38, 91), 0xFF000000 | cellRgb(0, 8, 8));
+    EXPECT_EQ(image.pixel(91, 37), 0xFF000000 | cellRgb(8, 8, 8));
+}
+
+TEST(LutImages, ImageOfAnotherShapeIsReplaced)
+{
+    LUTView view;
+    QImage image(10, 10, QImage::Format_RGB16);
+    view.renderOverlay(image);
+    EXPECT_EQ(image.size(), QSize(160, 120));
+    EXPECT_EQ(image.format(), QImage::Format_ARGB32);
+}
+
+TEST(CamImageViewMouse, ReportsMovesWithoutButtonsAndReleases)
+{
+    CamImageView view;
+    EXPECT_TRUE(view.testAttribute(Qt::WA_MouseTracking));
+    CamImageView labelled(QStringLiteral("text"));
+    EXPECT_TRUE(labelled.testAttribute(Qt::WA_MouseTracking));
+    EXPECT_EQ(labelled.text(), "text");
+
+    std::vector<QMouseEvent*> moved, released;
+    QObject::connect(&view, &CamImageView::mouseMoved, [&](QMouseEvent* e) { moved.push_back(e); });
+    QObject::connect(&view, &CamImageView::mouseReleased, [&](QMouseEvent* e) { released.push_back(e); });
+
+    QMouseEvent move(QEvent::MouseMove, QPointF(12.5, 7.25), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &move);
+    EXPECT_EQ(moved, std::vector<QMouseEvent*>{&move});
+    EXPECT_TRUE(released.empty());
+
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(3, 4), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &up);
+    EXPECT_EQ(released, std::vector<QMouseEvent*>{&up});
+    EXPECT_EQ(moved.size(), 1u);
+}
+
+// The list announces itself before it opens, so a receiver can refill it
+// and the popup shows the fresh items; focus alone announces nothing.
+TEST(PortComboBoxPopup, AnnouncesEachOpeningBeforeTheList)
+{
+    PortComboBox ports;
+    ports.show();
+    int announcements = 0;
+    bool listShownAtAnnouncement = true;
+    QObject::connect(&ports, &PortComboBox::gotFocus, [&] {
+        ++announcements;
+        listShownAtAnnouncement = ports.view()->isVisible();
+        ports.clear();
+        ports.addItems({"COM3", "COM7"});
+    });
+
+    ports.setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(announcements, 0);
+
+    ports.showPopup();
+    EXPECT_EQ(announcements, 1);
+    EXPECT_FALSE(listShownAtAnnouncement);
+    EXPECT_EQ(ports.count(), 2);
+    EXPECT_TRUE(ports.view()->isVisible());
+    ports.hidePopup();
+
+    ports.showPopup();
+    EXPECT_EQ(announcements, 2);
+    ports.hidePopup();
+}

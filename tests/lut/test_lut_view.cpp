@@ -1,0 +1,252 @@
+// The 3-D table view: what a render draws, and rotation and picking with
+// the mouse.
+#include "lut_test_util.h"
+#include "lutview.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+
+namespace {
+const QRgb BLACK = 0xFF000000;
+const QRgb AXIS_CR = 0xFF800000;
+const QRgb AXIS_Y = 0xFF008000;
+const QRgb AXIS_CB = 0xFF000080;
+
+QImage viewImage(const LUTView& view)
+{
+    return view.viewPixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Screen point of a cell with the view unrotated.
+QPoint unrotated(int y, int cr)
+{
+    return QPoint(16 * cr + 122, 16 * y + 22);
+}
+
+void sendMouse(LUTView& view, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, QPointF(pos), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &event);
+}
+
+void press(LUTView& view, QPoint pos, Qt::MouseButton button = Qt::LeftButton)
+{
+    sendMouse(view, QEvent::MouseButtonPress, pos, button, button);
+}
+
+void moveHeld(LUTView& view, QPoint pos, Qt::MouseButtons held = Qt::LeftButton)
+{
+    sendMouse(view, QEvent::MouseMove, pos, Qt::NoButton, held);
+}
+
+void release(LUTView& view, QPoint pos, Qt::MouseButton button = Qt::LeftButton)
+{
+    sendMouse(view, QEvent::MouseButtonRelease, pos, button, Qt::NoButton);
+}
+
+// Moves closer together than this are dropped by the view.
+void waitPastMoveInterval()
+{
+    QThread::msleep(35);
+}
+}  // namespace
+
+TEST(LutViewRender, GreyUntilTheFirstRender)
+{
+    LUTView view;
+    const QImage image = viewImage(view);
+    EXPECT_EQ(image.size(), QSize(500, 300));
+    EXPECT_EQ(boundsOfColor(image, 0xFF808080), QRect(0, 0, 500, 300));
+}
+
+// The all-zero frame puts nearly every pixel into cell (0, 0, 0): one full
+// square in its colour, the rest black but for the axes.
+TEST(LutViewRender, EmptyFrameDrawsOneSquareAndTheAxes)
+{
+    LUTView view;
+    view.renderLut();
+    const QImage image = viewImage(view);
+    const QPoint at = unrotated(0, 0);
+    EXPECT_EQ(boundsOfColor(image, qRgb(0, 132, 0)), QRect(at.x() - 5, at.y() - 5, 10, 10));
+    std::set<QRgb> colors;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colors.insert(image.pixel(x, y));
+    EXPECT_EQ(colors, (std::set<QRgb>{BLACK, 0xFF000000 | qRgb(0, 132, 0), AXIS_CR, AXIS_Y, AXIS_CB}));
+    // Unrotated, the Cr axis runs along the top of the cells, the Y axis
+    // down the neutral column; the Cb axis points into the screen, a dot
+    // where the three meet.
+    EXPECT_EQ(image.pixel(300, 22), AXIS_CR);
+    EXPECT_EQ(image.pixel(250, 200), AXIS_Y);
+    EXPECT_EQ(boundsOfColor(image, AXIS_CB), QRect(250, 22, 1, 1));
+}
+
+// Unrotated, a cell lands at (16 Cr + 122, 16 Y + 22) whatever its Cb.
+TEST(LutViewRender, UnrotatedCellPositions)
+{
+    struct Cell {
+        int y, chroma;
+    };
+    for (const Cell c : {Cell{3, 2}, Cell{12, 14}, Cell{7, 0}, Cell{15, 9}}) {
+        LUTView view;
+        fillFrame(view.frameData(), c.y, c.chroma);
+        view.renderLut();
+        const QPoint at = unrotated(c.y, c.chroma);
+        EXPECT_EQ(boundsOfColor(viewImage(view), cellRgb(c.y, c.chroma, c.chroma)),
+                  QRect(at.x() - 5, at.y() - 5, 10, 10))
+            << c.y << "," << c.chroma;
+    }
+}
+
+// Square side is half the pixel count, at most 10; one pixel draws nothing.
+TEST(LutViewRender, SquareGrowsWithThePixelCount)
+{
+    struct Count {
+        int pixels;
+        int side;
+    };
+    const QPoint at = unrotated(5, 0);
+    for (const Count c : {Count{1, 0}, Count{2, 1}, Count{4, 2}, Count{7, 3}, Count{19, 9}, Count{20, 10},
+                          Count{300, 10}}) {
+        LUTView view;
+        // Luma alone on even columns: cell (5, 0, 0), the neighbours keep
+        // chroma 0 and stay in cell (0, 0, 0).
+        for (int i = 0; i < c.pixels; ++i)
+            framePixel(view.frameData(), 2 * (i % 80), 20 + i / 80) = 0x50;
+        view.renderLut();
+        const QRect square = boundsOfColor(viewImage(view), cellRgb(5, 0, 0));
+        if (c.side == 0) {
+            EXPECT_TRUE(square.isNull()) << c.pixels;
+        } else {
+            EXPECT_EQ(square, QRect(at.x() - c.side / 2, at.y() - c.side / 2, c.side, c.side)) << c.pixels;
+        }
+    }
+}
+
+// A classified cell is framed in its class colour with a small inner frame
+// in its own colour; cells drawn later (higher Cb) cover earlier ones.
+TEST(LutViewRender, ClassFramesAndDrawingOrder)
+{
+    LUTView view;
+    view.lutData()[lutIndex(6, 3, 0)] = 2;   // red frame
+    view.lutData()[lutIndex(6, 3, 15)] = 6;  // blue frame, drawn last
+    view.lutData()[lutIndex(9, 11, 4)] = 9;  // no class: black frame
+    view.renderLut();
+    const QImage image = viewImage(view);
+    const QPoint at = unrotated(6, 3);
+    EXPECT_EQ(image.pixel(at.x() - 5, at.y()), 0xFF0000FF);
+    EXPECT_EQ(image.pixel(at.x() + 5, at.y() + 5), 0xFF0000FF);
+    EXPECT_EQ(image.pixel(at.x() - 2, at.y()), 0xFF000000 | cellRgb(6, 3, 15));
+    EXPECT_EQ(image.pixel(at.x(), at.y()), BLACK);  // inside the inner frame
+    const QPoint other = unrotated(9, 11);
+    EXPECT_EQ(image.pixel(other.x() - 5, other.y()), BLACK);
+    EXPECT_EQ(image.pixel(other.x() + 2, other.y()), 0xFF000000 | cellRgb(9, 11, 4));
+}
+
+struct LutViewMouse : ::testing::Test {
+    LUTView view;
+    unsigned char* lut = view.lutData();
+    const QPoint cellPoint = unrotated(10, 4);
+
+    void SetUp() override
+    {
+        fillFrame(view.frameData(), 10, 4);
+        view.renderLut();
+        view.currentClass = 5;
+        waitPastMoveInterval();
+    }
+    int classified() const
+    {
+        int count = 0;
+        for (int i = 0; i < LUT_SIZE; ++i)
+            count += lut[i] != 0;
+        return count;
+    }
+};
+
+TEST_F(LutViewMouse, ClickPicksTheColourUnderTheMouse)
+{
+    press(view, cellPoint);
+    release(view, cellPoint);
+    EXPECT_EQ(lut[lutIndex(10, 4, 4)], 5);
+    EXPECT_EQ(classified(), 1);
+}
+
+TEST_F(LutViewMouse, RightButtonClickAlsoPicks)
+{
+    press(view, cellPoint, Qt::RightButton);
+    moveHeld(view, cellPoint + QPoint(40, 0), Qt::RightButton);
+    release(view, cellPoint + QPoint(1, 1), Qt::RightButton);
+    EXPECT_EQ(lut[lutIndex(10, 4, 4)], 5);
+}
+
+TEST_F(LutViewMouse, ClickOnBackgroundOrOutsidePicksNothing)
+{
+    press(view, QPoint(5, 290));
+    release(view, QPoint(5, 290));
+    press(view, cellPoint);
+    release(view, QPoint(520, cellPoint.y()));
+    EXPECT_EQ(classified(), 0);
+}
+
+TEST_F(LutViewMouse, DragRotatesAndPicksNothing)
+{
+    const QImage before = viewImage(view);
+    press(view, QPoint(200, 150));
+    moveHeld(view, QPoint(230, 170));
+    const QImage turned = viewImage(view);
+    EXPECT_NE(turned, before);
+    release(view, QPoint(230, 170));
+    EXPECT_EQ(classified(), 0);
+
+    // The next drag starts from the turned view, not from the start.
+    waitPastMoveInterval();
+    press(view, QPoint(100, 100));
+    moveHeld(view, QPoint(100, 100));
+    EXPECT_EQ(viewImage(view), turned);
+}
+
+TEST_F(LutViewMouse, DragEndingOnThePressPointIsAClick)
+{
+    press(view, cellPoint);
+    moveHeld(view, cellPoint + QPoint(30, 10));
+    waitPastMoveInterval();
+    moveHeld(view, cellPoint);
+    release(view, cellPoint);
+    EXPECT_EQ(lut[lutIndex(10, 4, 4)], 5);
+}
+
+TEST_F(LutViewMouse, MovesWithoutTheLeftButtonDoNotRotate)
+{
+    const QImage before = viewImage(view);
+    press(view, QPoint(200, 150));
+    moveHeld(view, QPoint(260, 150), Qt::NoButton);
+    EXPECT_EQ(viewImage(view), before);
+}
+
+// A move sooner than 30 ms after the last one taken is dropped; so is one
+// outside the view area, but it still restarts the 30 ms.
+TEST_F(LutViewMouse, MovesAreThrottledAndOutsideMovesRestartTheWait)
+{
+    using Clock = std::chrono::steady_clock;
+    const QImage before = viewImage(view);
+    press(view, QPoint(200, 150));
+
+    const Clock::time_point start = Clock::now();
+    moveHeld(view, QPoint(500, 150));  // x beyond the view: ignored
+    moveHeld(view, QPoint(260, 150));
+    const bool quick = Clock::now() - start < std::chrono::milliseconds(30);
+    if (quick) {
+        EXPECT_EQ(viewImage(view), before);
+    }
+
+    waitPastMoveInterval();
+    moveHeld(view, QPoint(260, 150));
+    EXPECT_NE(viewImage(view), before);
+}
