@@ -1,0 +1,224 @@
+// End to end: every connection type against the camera emulator, which
+// accepts only that connection's framing.
+#include "camsim.h"
+#include "datalink.h"
+#include "ptyport.h"
+
+#include <QProgressDialog>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <string>
+
+namespace {
+
+const int PORT = 3;
+
+struct Connection {
+    const char* name;
+    CamFraming framing;
+    std::function<DataLink*()> make;
+    bool knowsStatusByte;  // bus framing: the status byte tells models 10 and 15 apart
+};
+
+const Connection CONNECTIONS[] = {
+    {"USB2Dynamixel", CamFraming::Bus, [] { return new DataLinkUSB2Dyn; }, true},
+    {"RoboBuilder", CamFraming::RBC, [] { return new DataLinkRoboBuilder; }, false},
+    {"CM5", CamFraming::CM5, [] { return new DataLinkCM5; }, true},
+    {"CM510", CamFraming::CM5, [] { return new DataLinkCM5; }, true},
+    {"Direct", CamFraming::Short, [] { return new DataLinkDirectConn; }, false},
+};
+
+void PrintTo(const Connection& c, std::ostream* out) { *out << c.name; }
+
+// A camera emulator serving COM3 with one connection's framing.
+class EmulatedCamera {
+public:
+    EmulatedCamera(CamFraming framing, int model) : scope_(pty_.dir()), sim_(options(framing, model))
+    {
+        sim_.start(pty_.masterFd());
+    }
+    CamSim& sim() { return sim_; }
+
+private:
+    static CamSimOptions options(CamFraming framing, int model)
+    {
+        CamSimOptions o;
+        o.framing = framing;
+        o.model = model;
+        o.processingMs = 150;
+        return o;
+    }
+    PtyPort pty_{PORT};
+    ComPortDirScope scope_;
+    CamSim sim_;
+};
+
+class CamsimLinks : public ::testing::TestWithParam<Connection> {
+protected:
+    void TearDown() override
+    {
+        if (link)
+            link->closePort();
+    }
+    void connect(int model = 20)
+    {
+        camera.reset();  // the previous camera's port folder goes first
+        camera.reset(new EmulatedCamera(GetParam().framing, model));
+        link.reset(GetParam().make());
+        ASSERT_TRUE(link->openPort(PORT));
+    }
+    std::unique_ptr<EmulatedCamera> camera;
+    std::unique_ptr<DataLink> link;
+
+};
+
+std::string checkMessage(DataLink& link, bool* answered)
+{
+    char message[64];
+    *answered = link.checkCamera(message, sizeof message);
+    return message;
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Emulator, CamsimLinks, ::testing::ValuesIn(CONNECTIONS),
+                         [](const ::testing::TestParamInfo<Connection>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_P(CamsimLinks, WholeSession)
+{
+    connect(20);
+    CamSim& sim = camera->sim();
+    bool answered = false;
+    EXPECT_EQ(checkMessage(*link, &answered), "Check Camera: Lumeye2 Found");
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(link->camModel, 20);
+
+    {
+        SCOPED_TRACE("capture");
+        static unsigned char frame[FRAME_SIZE];
+        QProgressDialog dialog;
+        dialog.setRange(0, 100);
+        ASSERT_TRUE(link->captureImage(frame, &dialog));
+        const CamBytes sent = sim.lastFrame();
+        ASSERT_EQ(sent.size(), size_t(FRAME_SIZE));
+        EXPECT_EQ(memcmp(frame, sent.data(), FRAME_SIZE), 0);
+    }
+    {
+        SCOPED_TRACE("registers");
+        EXPECT_TRUE(link->writeRegister(0x5A, 0x33));
+        EXPECT_EQ(sim.registers()[0x5A], 0x33);
+        unsigned char value = 0;
+        ASSERT_TRUE(link->readRegisters(0x5A, 1, &value));
+        EXPECT_EQ(value, 0x33);
+        unsigned char block[160];
+        ASSERT_TRUE(link->readRegisters(0, 160, block));
+        const auto regs = sim.registers();
+        EXPECT_EQ(memcmp(block, regs.data(), 160), 0);
+    }
+    {
+        SCOPED_TRACE("LUT round trip");
+        std::mt19937 random(42);
+        CamBytes table(LUT_SIZE);
+        for (auto& entry : table)
+            entry = uint8_t(random() % 8);
+        QProgressDialog dialog;
+        dialog.setRange(0, 100);
+        ASSERT_TRUE(link->writeLut(table.data(), &dialog));
+        EXPECT_EQ(sim.lut(), table);
+        unsigned char back[LUT_SIZE] = {0};
+        ASSERT_TRUE(link->readLut(back, &dialog));
+        EXPECT_EQ(CamBytes(back, back + LUT_SIZE), table);
+    }
+    {
+        SCOPED_TRACE("regions");
+        RegionTable table;
+        memset(&table, 0xEE, sizeof table);
+        char message[1024] = "msg:";
+        ASSERT_TRUE(link->readRegions(&table, message, sizeof message)) << message;
+        const CamBytes memory = sim.regionMemory();
+        for (int k = 1; k < 16; ++k) {
+            const RegionRecord& r = table.entry[k];
+            const uint8_t* m = memory.data() + 16 * k;
+            EXPECT_EQ(r.tag, m[0]);
+            EXPECT_EQ(r.color, m[1]);
+            EXPECT_EQ(r.pixelCount, m[2] | (m[3] << 8));
+            EXPECT_EQ(r.maxX, m[12]);
+            EXPECT_EQ(r.minY, m[15]);
+        }
+        EXPECT_EQ(table.entry[0].tag, 0xEE);
+    }
+    {
+        SCOPED_TRACE("grid and GVG");
+        GridResult grid;
+        GvgResult gvg;
+        char message[8] = " ";
+        ASSERT_TRUE(link->readGriding(&grid, message, sizeof message));
+        EXPECT_EQ(CamBytes(grid.cell, grid.cell + 768), sim.gridResult());
+        ASSERT_TRUE(link->readGVG(&gvg, message, sizeof message));
+        EXPECT_EQ(CamBytes(gvg.cell, gvg.cell + 320), sim.gvgResult());
+        EXPECT_STREQ(message, " ");
+    }
+    EXPECT_EQ(sim.ignoredCommands(), 0);
+}
+
+TEST_P(CamsimLinks, ModelsAreToldApartAsFarAsTheFramingAllows)
+{
+    struct Case {
+        int model;
+        const char* bus;
+        const char* shortCommands;
+    } cases[] = {
+        {10, "Check Camera: Lumeye Found", "Check Camera: Not found"},
+        {15, "Check Camera: Lumeye1.5 Found", "Check Camera: Lumeye2 Found"},
+        {30, "Check Camera: Lumeye3.0 Found", "Check Camera: Lumeye3.0 Found"},
+    };
+    // The controller links pause on every open; one model is enough there.
+    const bool slowOpen = GetParam().framing == CamFraming::CM5 || GetParam().framing == CamFraming::RBC;
+    for (const Case& c : cases) {
+        if (slowOpen && c.model != 30)
+            continue;
+        link.reset();
+        connect(c.model);
+        bool answered = false;
+        EXPECT_EQ(checkMessage(*link, &answered), GetParam().knowsStatusByte ? c.bus : c.shortCommands)
+            << "model " << c.model;
+        EXPECT_TRUE(answered);
+        link->closePort();
+    }
+}
+
+TEST_P(CamsimLinks, CaptureOnTheControllerSetsRegister16AroundIt)
+{
+    connect(20);
+    static unsigned char frame[FRAME_SIZE];
+    ASSERT_TRUE(link->captureImage(frame, nullptr));
+    const std::vector<CamRegisterWrite> writes = camera->sim().registerWrites();
+    if (GetParam().framing == CamFraming::CM5) {
+        ASSERT_EQ(writes.size(), 2u);
+        EXPECT_EQ(writes[0], (CamRegisterWrite{16, 3}));
+        EXPECT_EQ(writes[1], (CamRegisterWrite{16, 0}));
+    } else {
+        EXPECT_TRUE(writes.empty());
+    }
+}
+
+TEST_P(CamsimLinks, SilentCameraGivesNoPingResponse)
+{
+    connect(20);
+    CamSimFaults faults;
+    faults.neverAnswer = true;
+    camera->sim().setFaults(faults);
+    link->camModel = 15;
+    bool answered = true;
+    EXPECT_EQ(checkMessage(*link, &answered), "Check Camera: No PING Resp.");
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(link->camModel, 15);
+}
