@@ -214,6 +214,8 @@ void CamSim::serve()
             } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
+        } else if (ready > 0 && (p.revents & POLLNVAL)) {
+            break;  // the fd was closed under us
         } else if (ready > 0) {
             // No program holds the port open (hang-up): wait for one.
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -82,7 +82,8 @@ public:
     CamSim(const CamSim&) = delete;
     CamSim& operator=(const CamSim&) = delete;
 
-    // Serves the pty master peerFd (made non-blocking) until stop().
+    // Serves the pty master peerFd (made non-blocking) until stop().  Call
+    // stop() (or destroy the emulator) before closing the fd.
     bool start(int peerFd);
     void stop();
     bool serving() const { return serving_; }
