@@ -1,0 +1,337 @@
+// lumeye end to end: the program runs as a child process against the
+// camera emulator serving COM3.
+#include "camsim.h"
+#include "lutview.h"
+#include "ptyport.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeWhole(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+int countLines(const std::string& text)
+{
+    int n = 0;
+    for (char c : text)
+        n += c == '\n';
+    return n;
+}
+
+class LumeyeCli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/lumeye-cli-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        work = pattern;
+    }
+    void TearDown() override
+    {
+        camera.reset();
+        std::string command = "rm -rf '" + work + "'";
+        ASSERT_EQ(system(command.c_str()), 0);
+    }
+
+    // A model-20 camera on COM3 speaking the given framing.
+    void startCamera(CamFraming framing = CamFraming::Auto, int model = 20)
+    {
+        camera.reset(new Camera(framing, model));
+    }
+    CamSim& sim() { return camera->sim; }
+
+    std::string file(const char* name) { return work + "/" + name; }
+
+    // Runs lumeye with the arguments; stdout and stderr are collected.
+    Result run(const std::vector<std::string>& args)
+    {
+        Result r;
+        const std::string outPath = file("stdout"), errPath = file("stderr");
+        pid_t pid = fork();
+        if (pid == 0) {
+            int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, 1);
+            dup2(err, 2);
+            // Qt's offscreen plugin drops its screens at exit; not ours to report.
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            std::vector<char*> argv;
+            argv.push_back(const_cast<char*>(LUMEYE_PROGRAM));
+            for (const std::string& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(LUMEYE_PROGRAM, argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = readWhole(outPath);
+        r.err = readWhole(errPath);
+        return r;
+    }
+
+    struct Camera {
+        Camera(CamFraming framing, int model) : scope(pty.dir()), sim(options(framing, model))
+        {
+            sim.start(pty.masterFd());
+        }
+        static CamSimOptions options(CamFraming framing, int model)
+        {
+            CamSimOptions o;
+            o.framing = framing;
+            o.model = model;
+            return o;
+        }
+        PtyPort pty{3};
+        ComPortDirScope scope;
+        CamSim sim;
+    };
+
+    std::string work;
+    std::unique_ptr<Camera> camera;
+};
+
+}  // namespace
+
+TEST_F(LumeyeCli, UsageErrorsExitTwoWithTheUsage)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate"},
+        {"--link", "usb3", "check"},
+        {"--port", "x", "check"},
+        {"capture"},
+        {"check", "extra"},
+        {"reg-read", "0x100"},
+        {"reg-write", "5"},
+        {"--png", "a.png", "capture", "b.png"},
+        {"--bogus", "check"},
+    };
+    for (const auto& args : cases) {
+        Result r = run(args);
+        EXPECT_EQ(r.code, 2) << (args.empty() ? "" : args[0]);
+        EXPECT_NE(r.err.find("Usage: lumeye"), std::string::npos);
+        EXPECT_TRUE(r.out.empty());
+    }
+}
+
+TEST_F(LumeyeCli, HelpDocumentsEveryCommandAndOption)
+{
+    Result r = run({"--help"});
+    EXPECT_EQ(r.code, 0);
+    for (const char* word : {"ports", "check", "capture FILE", "flash-lut FILE", "read-lut FILE", "regions", "grid",
+                             "gvg", "reg-read ADDR [COUNT]", "reg-write ADDR VALUE", "factory FILE", "--link",
+                             "--port", "--png", "usb2dyn", "rbc", "cm510", "direct", "Exit status"})
+        EXPECT_NE(r.out.find(word), std::string::npos) << word;
+}
+
+TEST_F(LumeyeCli, PortsListsTheCameraPortOrFails)
+{
+    startCamera();
+    Result r = run({"ports"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "3\n");
+    camera.reset();
+
+    PtyPort elsewhere(30);
+    ComPortDirScope scope(elsewhere.dir());
+    r = run({"ports"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_NE(r.err.find("no serial port"), std::string::npos);
+}
+
+TEST_F(LumeyeCli, CheckOverEveryConnectionType)
+{
+    struct Case {
+        const char* link;
+        CamFraming framing;
+    } cases[] = {{"usb2dyn", CamFraming::Bus},
+                 {"rbc", CamFraming::RBC},
+                 {"cm510", CamFraming::CM5},
+                 {"direct", CamFraming::Short}};
+    for (const Case& c : cases) {
+        camera.reset();
+        startCamera(c.framing, 30);
+        Result r = run({"--link", c.link, "--port", "3", "check"});
+        EXPECT_EQ(r.code, 0) << c.link << ": " << r.err;
+        EXPECT_EQ(r.out, "Check Camera: Lumeye3.0 Found\n") << c.link;
+    }
+}
+
+TEST_F(LumeyeCli, CheckFailuresExitOne)
+{
+    Result r = run({"--port", "3", "check"});  // no device at all
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "Check Camera: COM not open\n");
+    EXPECT_NE(r.err.find("cannot open port 3"), std::string::npos);
+
+    startCamera();
+    CamSimFaults silent;
+    silent.neverAnswer = true;
+    sim().setFaults(silent);
+    r = run({"--port", "3", "reg-read", "0"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("Check Camera: No PING Resp."), std::string::npos);
+    EXPECT_TRUE(r.out.empty());
+}
+
+TEST_F(LumeyeCli, CaptureWritesRawBytesOrATrueColourPng)
+{
+    startCamera(CamFraming::Bus);
+    Result r = run({"--port", "3", "capture", file("frame.raw")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("Check Camera: Lumeye2 Found"), std::string::npos);
+    const CamBytes raw = sim().lastFrame();
+    EXPECT_EQ(readWhole(file("frame.raw")), std::string(raw.begin(), raw.end()));
+
+    r = run({"--port", "3", "capture", file("frame.png")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    QImage png(QString::fromStdString(file("frame.png")));
+    ASSERT_EQ(png.size(), QSize(160, 120));
+    EXPECT_FALSE(png.hasAlphaChannel());
+    LUTView view;
+    const CamBytes frame = sim().lastFrame();
+    memcpy(view.frameData(), frame.data(), FRAME_SIZE);
+    QImage expected;
+    view.renderFrame(expected);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x)
+            ASSERT_EQ(png.pixel(x, y) & 0xFFFFFF, expected.pixel(x, y) & 0xFFFFFF) << x << "," << y;
+
+    r = run({"--port", "3", "capture", work + "/missing/frame.png"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("cannot write"), std::string::npos);
+}
+
+TEST_F(LumeyeCli, LutFlashAndReadBackRoundTrip)
+{
+    startCamera(CamFraming::Short);
+    std::mt19937 random(7);
+    std::string table(LUT_SIZE, '\0');
+    for (char& c : table)
+        c = char(random() % 8);
+    writeWhole(file("in.lut"), table);
+    Result r = run({"--link", "direct", "--port", "3", "flash-lut", file("in.lut")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const CamBytes inCamera = sim().lut();
+    EXPECT_EQ(std::string(inCamera.begin(), inCamera.end()), table);
+
+    r = run({"--link", "direct", "--port", "3", "read-lut", file("out.lut")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(readWhole(file("out.lut")), table);
+
+    writeWhole(file("short.lut"), table.substr(0, 4000));
+    r = run({"--link", "direct", "--port", "3", "flash-lut", file("short.lut")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("4096-byte"), std::string::npos);
+}
+
+TEST_F(LumeyeCli, LutFailuresExitOne)
+{
+    startCamera();
+    CamSimFaults faults;
+    faults.badLutModeAnswer = true;
+    sim().setFaults(faults);
+    writeWhole(file("in.lut"), std::string(LUT_SIZE, '\1'));
+    Result r = run({"--port", "3", "flash-lut", file("in.lut")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("LUT flash failed"), std::string::npos);
+    r = run({"--port", "3", "read-lut", file("out.lut")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("LUT read failed"), std::string::npos);
+    EXPECT_TRUE(readWhole(file("out.lut")).empty());
+}
+
+TEST_F(LumeyeCli, ResultsPrintAndDrawOverACapturedFrame)
+{
+    startCamera(CamFraming::Bus);
+    Result r = run({"--port", "3", "regions"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.compare(0, 7, "msg:   "), 0);
+    EXPECT_EQ(countLines(r.out), 16);  // 15 region lines and the closing line end
+
+    r = run({"--port", "3", "grid", "--png", file("grid.png")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(countLines(r.out), 24);
+    const CamBytes grid = sim().gridResult();
+    char firstRow[8];
+    snprintf(firstRow, sizeof firstRow, "%02X %02X ", grid[0], grid[1]);
+    EXPECT_EQ(r.out.substr(0, 6), firstRow);
+    EXPECT_EQ(r.out.find('\n'), size_t(32 * 3 - 1));
+    EXPECT_EQ(QImage(QString::fromStdString(file("grid.png"))).size(), QSize(160, 120));
+
+    r = run({"--port", "3", "gvg"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(countLines(r.out), 16);
+    EXPECT_EQ(r.out.find('\n'), size_t(20 * 3 - 1));
+
+    r = run({"--port", "3", "regions", "--png", file("regions.png")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(QImage(QString::fromStdString(file("regions.png"))).size(), QSize(160, 120));
+}
+
+TEST_F(LumeyeCli, RegistersAreReadAndWritten)
+{
+    startCamera(CamFraming::RBC);
+    Result r = run({"--link", "rbc", "--port", "3", "reg-write", "0x5A", "51"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(sim().registers()[0x5A], 51);
+
+    sim().setRegister(0x5B, 0xC4);
+    r = run({"--link", "rbc", "--port", "3", "reg-read", "0x5A", "3"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    char expected[16];
+    snprintf(expected, sizeof expected, "33 C4 %02X\n", sim().registers()[0x5C]);
+    EXPECT_EQ(r.out, expected);
+}
+
+TEST_F(LumeyeCli, FactoryFileWritesItsPairsOrNothing)
+{
+    startCamera();
+    writeWhole(file("camerareg15.txt"), "5A 10\n5b 2F\t70 28\n");
+    Result r = run({"--port", "3", "factory", file("camerareg15.txt")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::vector<CamRegisterWrite> expected = {{0x5A, 0x10}, {0x5B, 0x2F}, {0x70, 0x28}};
+    EXPECT_EQ(sim().registerWrites(), expected);
+
+    sim().clearRegisterWrites();
+    writeWhole(file("bad.txt"), "5A 10\n5B zz\n");
+    r = run({"--port", "3", "factory", file("bad.txt")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("'zz' is not a hexadecimal number"), std::string::npos);
+    EXPECT_TRUE(sim().registerWrites().empty());
+}
