@@ -318,7 +318,9 @@ int Session::results()
             fprintf(stderr, "%s\n", message);
             return fail("region read failed");
         }
-        printf("%s\n", message);
+        // The region lines already end in "\r\n"; only a bare text gets a line end.
+        const size_t length = strlen(message);
+        printf(length > 0 && message[length - 1] == '\n' ? "%s" : "%s\n", message);
         return drawing ? saveResultImage(frame, &table, nullptr, nullptr) : EXIT_OK;
     }
     char message[1024] = " ";

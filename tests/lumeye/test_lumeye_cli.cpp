@@ -282,7 +282,8 @@ TEST_F(LumeyeCli, ResultsPrintAndDrawOverACapturedFrame)
     Result r = run({"--port", "3", "regions"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out.compare(0, 7, "msg:   "), 0);
-    EXPECT_EQ(countLines(r.out), 16);  // 15 region lines and the closing line end
+    EXPECT_EQ(countLines(r.out), 15);
+    EXPECT_EQ(r.out.substr(r.out.size() - 2), "\r\n");
 
     r = run({"--port", "3", "grid", "--png", file("grid.png")});
     ASSERT_EQ(r.code, 0) << r.err;
