@@ -154,6 +154,19 @@ void LUTView::exchangeClasses(int a, int b)
     emit lutChanged();
 }
 
+// The pixels a solid 1-pixel pen draws for the outline of rect (its left
+// and top edge plus the column and row just past its width and height), as
+// four fills: a render draws thousands of outlines in alternating colours,
+// and filling spares a pen change for each.
+void LUTView::drawOutline(QPainter& painter, const QRect& rect, const QColor& color)
+{
+    const int w = rect.width(), h = rect.height();
+    painter.fillRect(rect.x(), rect.y(), w + 1, 1, color);
+    painter.fillRect(rect.x(), rect.y() + h, w + 1, 1, color);
+    painter.fillRect(rect.x(), rect.y() + 1, 1, h - 1, color);
+    painter.fillRect(rect.x() + w, rect.y() + 1, 1, h - 1, color);
+}
+
 void LUTView::countCells()
 {
     std::memset(cellCounts, 0, sizeof cellCounts);
@@ -165,8 +178,6 @@ void LUTView::renderLut()
     countCells();
     pixmap.fill(QColor(0xFF000000));
     QPainter painter(&pixmap);
-    QPen pen(Qt::SolidLine);
-    pen.setWidth(1);
 
     const float sA = static_cast<float>(std::sin(static_cast<double>(angleX)));
     const float cA = static_cast<float>(std::cos(static_cast<double>(angleX)));
@@ -191,14 +202,8 @@ void LUTView::renderLut()
 
         const unsigned char value = lut[cell];
         if (value != 0) {
-            const QRect classFrame(sx - 5, sy - 5, 10, 10);
-            const QRect cellFrame(sx - 2, sy - 2, 4, 4);
-            pen.setColor(QColor::fromRgb(classRgb[value]));
-            painter.setPen(pen);
-            painter.drawRects(&classFrame, 1);
-            pen.setColor(color);
-            painter.setPen(pen);
-            painter.drawRects(&cellFrame, 1);
+            drawOutline(painter, QRect(sx - 5, sy - 5, 10, 10), QColor::fromRgb(classRgb[value]));
+            drawOutline(painter, QRect(sx - 2, sy - 2, 4, 4), color);
         }
     }
     drawAxes(painter, sA, cA, sB, cB);
@@ -231,24 +236,33 @@ void LUTView::drawAxes(QPainter& painter, float sA, float cA, float sB, float cB
     painter.drawLine(static_cast<int>(w - 128 * sA), by, static_cast<int>(w + 128 * sA), by);
 }
 
-void LUTView::renderFrame(QImage& image) const
+namespace {
+// The 160 x 120 ARGB32 image to paint a frame into, made so if it is not.
+QRgb* framePixels(QImage& image, int* stride)
 {
     if (image.size() != QSize(FRAME_WIDTH, FRAME_HEIGHT) || image.format() != QImage::Format_ARGB32)
         image = QImage(FRAME_WIDTH, FRAME_HEIGHT, QImage::Format_ARGB32);
+    *stride = image.bytesPerLine() / static_cast<int>(sizeof(QRgb));
+    return reinterpret_cast<QRgb*>(image.bits());
+}
+}  // namespace
+
+void LUTView::renderFrame(QImage& image) const
+{
+    int stride;
+    QRgb* pixels = framePixels(image, &stride);
     const QRgb* cellColors = cellColorTable();
-    forEachFrameCell(frame, [&image, cellColors](int x, int y, int cell) {
-        reinterpret_cast<QRgb*>(image.scanLine(y))[x] = cellColors[cell];
-    });
+    forEachFrameCell(frame, [=](int x, int y, int cell) { pixels[y * stride + x] = cellColors[cell]; });
 }
 
 void LUTView::renderOverlay(QImage& image) const
 {
-    if (image.size() != QSize(FRAME_WIDTH, FRAME_HEIGHT) || image.format() != QImage::Format_ARGB32)
-        image = QImage(FRAME_WIDTH, FRAME_HEIGHT, QImage::Format_ARGB32);
+    int stride;
+    QRgb* pixels = framePixels(image, &stride);
     const QRgb* cellColors = cellColorTable();
-    forEachFrameCell(frame, [this, &image, cellColors](int x, int y, int cell) {
+    forEachFrameCell(frame, [=](int x, int y, int cell) {
         const unsigned char value = lut[cell];
-        reinterpret_cast<QRgb*>(image.scanLine(y))[x] = value == 0 ? cellColors[cell] : classRgb[value];
+        pixels[y * stride + x] = value == 0 ? cellColors[cell] : classRgb[value];
     });
 }
 

@@ -14,6 +14,7 @@
 
 class QMouseEvent;
 class QPaintEvent;
+class QPainter;
 
 class LUTView : public QWidget {
     Q_OBJECT
@@ -63,6 +64,7 @@ private:
     void clearMarks();
     void countCells();
     void drawAxes(QPainter& painter, float sA, float cA, float sB, float cB);
+    static void drawOutline(QPainter& painter, const QRect& rect, const QColor& color);
 
     unsigned char lut[LUT_SIZE];
     CameraFrame frame;

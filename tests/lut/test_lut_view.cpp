@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -147,6 +148,29 @@ TEST(LutViewRender, ClassFramesAndDrawingOrder)
     const QPoint other = unrotated(9, 11);
     EXPECT_EQ(image.pixel(other.x() - 5, other.y()), BLACK);
     EXPECT_EQ(image.pixel(other.x() + 2, other.y()), 0xFF000000 | cellRgb(9, 11, 4));
+}
+
+// The class and cell frames cover exactly the pixels that a solid 1-pixel
+// pen draws for QPainter::drawRects of those rectangles.
+TEST(LutViewRender, FramesMatchPenOutlines)
+{
+    LUTView view;
+    view.lutData()[lutIndex(6, 3, 15)] = 4;
+    view.renderLut();
+    const QPoint at = unrotated(6, 3);
+
+    QImage reference(500, 300, QImage::Format_ARGB32);
+    reference.fill(BLACK);
+    QPainter painter(&reference);
+    const QRect outer(at.x() - 5, at.y() - 5, 10, 10), inner(at.x() - 2, at.y() - 2, 4, 4);
+    painter.setPen(QPen(QColor(Qt::darkMagenta), 1));
+    painter.drawRects(&outer, 1);
+    painter.setPen(QPen(QColor::fromRgb(cellRgb(6, 3, 15)), 1));
+    painter.drawRects(&inner, 1);
+    painter.end();
+
+    const QRect around(at.x() - 8, at.y() - 8, 17, 17);
+    EXPECT_EQ(viewImage(view).copy(around), reference.copy(around));
 }
 
 struct LutViewMouse : ::testing::Test {

@@ -1,0 +1,130 @@
+// How long the colour table's interactive work takes: the colour search of a
+// pick, a whole pick, the two image renderings (every table edit rebuilds the
+// overlay) and the 3-D view render (every accepted drag step, up to every
+// 30 ms). Runs on the offscreen platform unless another one is set.
+#include "lutcolor.h"
+#include "lutview.h"
+
+#include <QApplication>
+#include <QPixmap>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace {
+// A camera-like frame: a smooth colour wheel over a luma ramp, so that a
+// few hundred cells are in use, most with more than 20 pixels.
+void fillFrame(unsigned char* frame)
+{
+    for (int x = 0; x < 160; ++x)
+        for (int y = 0; y < 120; ++y) {
+            const double angle = std::atan2(y - 60.0, x - 80.0);
+            const double radius = std::min(1.0, std::hypot(x - 80.0, y - 60.0) / 70.0);
+            const int luma = 3 + y / 12;
+            const int cr = 8 + static_cast<int>(std::lround(7 * radius * std::cos(angle)));
+            const int cb = 8 + static_cast<int>(std::lround(7 * radius * std::sin(angle)));
+            frame[120 * x + y] = static_cast<unsigned char>(luma * 16 + ((x & 1) ? cb : cr));
+        }
+}
+
+// The view as in use: a captured frame and a table with a few hundred
+// classified cells.
+void prepare(LUTView& view)
+{
+    fillFrame(view.frameData());
+    for (int cell = 0; cell < LUT_SIZE; cell += 11)
+        view.lutData()[cell] = static_cast<unsigned char>(1 + cell % 7);
+}
+
+void BM_ColourSearchNoMatch(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(firstCellWithColor(qRgb(255, 0, 0)));
+}
+BENCHMARK(BM_ColourSearchNoMatch);
+
+// A click on the image: the search, the table change, the 3-D view render.
+void BM_PickWithRender(benchmark::State& state)
+{
+    LUTView view;
+    prepare(view);
+    unsigned char r, g, b;
+    yCrCbToRgb(14, 12, 3, &r, &g, &b);
+    for (auto _ : state)
+        view.addColor(r, g, b, 3, false);
+}
+BENCHMARK(BM_PickWithRender)->Unit(benchmark::kMicrosecond);
+
+// A pick in the 3-D view with interpolation towards ~80 cells of its class.
+void BM_InterpolatedPickWithRender(benchmark::State& state)
+{
+    LUTView view;
+    prepare(view);
+    unsigned char r, g, b;
+    yCrCbToRgb(14, 12, 3, &r, &g, &b);
+    for (auto _ : state) {
+        state.PauseTiming();
+        prepare(view);
+        state.ResumeTiming();
+        view.addColor(r, g, b, 3, true);
+    }
+}
+BENCHMARK(BM_InterpolatedPickWithRender)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderFrame(benchmark::State& state)
+{
+    LUTView view;
+    prepare(view);
+    QImage image(160, 120, QImage::Format_ARGB32);
+    for (auto _ : state)
+        view.renderFrame(image);
+}
+BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMicrosecond);
+
+// What the window does on every table change: overlay, pixmap.
+void BM_OverlayToPixmap(benchmark::State& state)
+{
+    LUTView view;
+    prepare(view);
+    for (auto _ : state) {
+        QImage image(160, 120, QImage::Format_ARGB32);
+        view.renderOverlay(image);
+        benchmark::DoNotOptimize(QPixmap::fromImage(image));
+    }
+}
+BENCHMARK(BM_OverlayToPixmap)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderLut(benchmark::State& state)
+{
+    LUTView view;
+    prepare(view);
+    for (auto _ : state)
+        view.renderLut();
+}
+BENCHMARK(BM_RenderLut)->Unit(benchmark::kMicrosecond);
+
+// The worst case: every cell classified, so every visible cell draws both
+// frames.
+void BM_RenderLutAllClassified(benchmark::State& state)
+{
+    LUTView view;
+    prepare(view);
+    for (int cell = 0; cell < LUT_SIZE; ++cell)
+        view.lutData()[cell] = static_cast<unsigned char>(1 + cell % 7);
+    for (auto _ : state)
+        view.renderLut();
+}
+BENCHMARK(BM_RenderLutAllClassified)->Unit(benchmark::kMicrosecond);
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
