@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -74,8 +76,9 @@ protected:
 
     std::string file(const char* name) { return work + "/" + name; }
 
-    // Runs lumeye with the arguments; stdout and stderr are collected.
-    Result run(const std::vector<std::string>& args)
+    // Runs lumeye with the arguments; stdout and stderr are collected.  With
+    // interruptWhen it gets a SIGINT (Ctrl-C) once that condition holds.
+    Result run(const std::vector<std::string>& args, std::function<bool()> interruptWhen = nullptr)
     {
         Result r;
         const std::string outPath = file("stdout"), errPath = file("stderr");
@@ -95,6 +98,11 @@ protected:
             execv(LUMEYE_PROGRAM, argv.data());
             _exit(127);
         }
+        if (interruptWhen) {
+            for (int waited = 0; waited < 10000 && !interruptWhen(); waited += 5)
+                usleep(5000);
+            kill(pid, SIGINT);
+        }
         int status = 0;
         waitpid(pid, &status, 0);
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -104,15 +112,17 @@ protected:
     }
 
     struct Camera {
-        Camera(CamFraming framing, int model) : scope(pty.dir()), sim(options(framing, model))
+        Camera(CamFraming framing, int model, int paceBaud = 0)
+            : scope(pty.dir()), sim(options(framing, model, paceBaud))
         {
             sim.start(pty.masterFd());
         }
-        static CamSimOptions options(CamFraming framing, int model)
+        static CamSimOptions options(CamFraming framing, int model, int paceBaud)
         {
             CamSimOptions o;
             o.framing = framing;
             o.model = model;
+            o.paceBaud = paceBaud;
             return o;
         }
         PtyPort pty{3};
@@ -335,4 +345,21 @@ TEST_F(LumeyeCli, FactoryFileWritesItsPairsOrNothing)
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("'zz' is not a hexadecimal number"), std::string::npos);
     EXPECT_TRUE(sim().registerWrites().empty());
+}
+
+TEST_F(LumeyeCli, InterruptedFlashEndsTheTransferModeCleanly)
+{
+    // Answers paced at 9600 baud: the whole table would take seconds.
+    camera.reset(new Camera(CamFraming::Bus, 20, 9600));
+    writeWhole(file("in.lut"), std::string(LUT_SIZE, '\3'));
+    // Interrupted once a few hundred LUT words have gone out.
+    Result r = run({"--port", "3", "flash-lut", file("in.lut")}, [this] { return sim().bytesIn().size() > 1000; });
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("LUT flash interrupted"), std::string::npos) << r.err;
+    const CamBytes in = sim().bytesIn();
+    ASSERT_FALSE(in.empty());
+    EXPECT_EQ(in.back(), 'x');
+    EXPECT_FALSE(sim().inLutMode());
+    const CamBytes lut = sim().lut();
+    EXPECT_NE(std::string(lut.begin(), lut.end()), std::string(LUT_SIZE, '\3')) << "stopped part-way";
 }
