@@ -1,49 +1,27 @@
-// Renders the main window's two pages to PNG files, with a synthetic
-// colourful camera frame captured and a few table classes set, so the form,
-// the 3-D table view and the overlay can be looked at:
+// Renders the main window's two pages to PNG files for a look. A frame of
+// the camera emulator's scene stands in for a capture; the objects are
+// picked into classes by clicks on the camera image, and the 3-D view is
+// turned by a drag, all through mouse events as a user would:
 //   window_shots OUTPUT_FOLDER
+#include "camsim_scene.h"
 #include "lumeyegui.h"
-#include "lutcolor.h"
 
 #include <QApplication>
 #include <QDir>
-
-#include <cmath>
+#include <QMouseEvent>
+#include <QThread>
 
 namespace {
-// One pixel byte: 4-bit luma over the column's chroma sample.
-unsigned char pixelByte(int x, int luma, int cr, int cb)
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButtons held)
 {
-    return static_cast<unsigned char>(luma * 16 + ((x & 1) ? cb : cr));
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(pos), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
 }
 
-// A hue wheel over a luma ramp, with three plain objects in front of it.
-void fillTestFrame(unsigned char* frame)
+QPoint centreOf(const SceneObject& object)
 {
-    for (int x = 0; x < 160; ++x) {
-        for (int y = 0; y < 120; ++y) {
-            const double angle = std::atan2(y - 60.0, x - 80.0);
-            const double radius = std::min(1.0, std::hypot(x - 80.0, y - 60.0) / 70.0);
-            int luma = 3 + y / 12;
-            int cr = 8 + static_cast<int>(std::lround(7 * radius * std::cos(angle)));
-            int cb = 8 + static_cast<int>(std::lround(7 * radius * std::sin(angle)));
-            if (std::hypot(x - 40.0, y - 40.0) < 14) {  // orange ball
-                luma = 9, cr = 13, cb = 4;
-            } else if (x >= 100 && x < 130 && y >= 70 && y < 100) {  // blue box
-                luma = 6, cr = 6, cb = 13;
-            } else if (std::hypot(x - 120.0, y - 30.0) < 10) {  // green ball
-                luma = 8, cr = 3, cb = 4;
-            }
-            frame[120 * x + y] = pixelByte(x, luma, cr, cb);
-        }
-    }
-}
-
-void pickCell(LUTView* view, int luma, int cr, int cb, int colorClass)
-{
-    unsigned char r, g, b;
-    yCrCbToRgb(luma, cr, cb, &r, &g, &b);
-    view->addColor(r, g, b, colorClass, false);
+    return QPoint(object.left + object.width / 2, object.top + object.height / 2);
 }
 }  // namespace
 
@@ -58,21 +36,38 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     window.grab().save(folder + "/window_settings.png");
 
+    // What the capture does: frame into the view, 3-D view, image, overlay.
+    const int frameIndex = 3;
     LUTView* view = window.ui.lutView;
-    fillTestFrame(view->frameData());
+    camsim_render_scene(frameIndex, 1, view->frameData());
     view->renderLut();
     QImage image(160, 120, QImage::Format_ARGB32);
     view->renderFrame(image);
     window.ui.originalImage->setPixmap(QPixmap::fromImage(image));
     window.updateLutImage();
-    pickCell(view, 9, 13, 4, 2);   // the orange ball as "Color 2"
-    pickCell(view, 6, 6, 13, 6);   // the blue box as "Color 6"
-    view->interpolate = true;
-    pickCell(view, 8, 3, 4, 7);    // the green ball as "Color 7"
 
+    // Pick each object into its own class by clicking it.
+    QRadioButton* const classes[] = {window.ui.radioButton2, window.ui.radioButton6, window.ui.radioButton7,
+                                     window.ui.radioButton3, window.ui.radioButton4};
+    const std::vector<SceneObject> objects = camsim_scene_objects(frameIndex, 1);
+    for (size_t i = 0; i < objects.size() && i < 5; ++i) {
+        classes[i]->click();
+        const QPoint at = centreOf(objects[i]);
+        sendMouse(window.ui.originalImage, QEvent::MouseMove, at, Qt::NoButton);
+        sendMouse(window.ui.originalImage, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    }
     window.ui.tabWidget->setCurrentIndex(0);
     QApplication::processEvents();
     window.grab().save(folder + "/window_lut.png");
-    view->grab().save(folder + "/lutview.png");
+    view->grab().save(folder + "/lutview_front.png");
+
+    // Turn the view: 40 degrees about the vertical, 25 about the horizontal.
+    sendMouse(view, QEvent::MouseButtonPress, QPoint(200, 150), Qt::LeftButton);
+    QThread::msleep(35);
+    sendMouse(view, QEvent::MouseMove, QPoint(240, 175), Qt::LeftButton);
+    sendMouse(view, QEvent::MouseButtonRelease, QPoint(240, 175), Qt::NoButton);
+    QApplication::processEvents();
+    view->grab().save(folder + "/lutview_turned.png");
+    window.grab().save(folder + "/window_lut_turned.png");
     return 0;
 }
