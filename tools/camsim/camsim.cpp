@@ -488,7 +488,7 @@ void CamSim::execute(bool shortForm, uint8_t instruction, uint8_t p1, uint8_t p2
         answer(0, shortForm ? CamBytes{0x00, 0x00} : CamBytes());
         break;
     case CAM_FIND_REGIONS:
-        process(Result::None);
+        process(Result::Regions);
         break;
     case CAM_FIND_GRID:
         process(Result::Grid);
@@ -508,7 +508,7 @@ void CamSim::execute(bool shortForm, uint8_t instruction, uint8_t p1, uint8_t p2
         queueReply({'*'});
         break;
     case CAM_READ_BLOCK:
-        answer(0, slice(lastResult_ == Result::Gvg ? gvg_ : lastResult_ == Result::Grid ? grid_ : CamBytes(),
+        answer(0, slice(blockResult_ == Result::Gvg ? gvg_ : blockResult_ == Result::Grid ? grid_ : CamBytes(),
                         16 * p1, p2));
         break;
     case CAM_CAPTURE:
@@ -563,8 +563,8 @@ void CamSim::process(Result kind)
         camsim_find_gvg(classes.data(), gvg_.data());
     else
         camsim_find_regions(classes.data(), regionMemory_.data());
-    if (kind != Result::None)
-        lastResult_ = kind;
+    if (kind != Result::Regions)
+        blockResult_ = kind;
     int delayMs = options_.faults.lateReady ? LATE_READY_MS : options_.processingMs;
     readyAt_ = Clock::now() + std::chrono::milliseconds(delayMs);
     processing_ = true;

@@ -111,7 +111,7 @@ public:
     int ignoredCommands();       // frames refused by the strict framing
 
 private:
-    enum class Result { None, Grid, Gvg };
+    enum class Result { Regions, Grid, Gvg };
     using Clock = std::chrono::steady_clock;
 
     void serve();
@@ -154,7 +154,7 @@ private:
     CamBytes regionMemory_;
     CamBytes grid_;
     CamBytes gvg_;
-    Result lastResult_ = Result::None;
+    Result blockResult_ = Result::Regions;  // what CAM_READ_BLOCK serves (Regions: nothing yet)
     Clock::time_point readyAt_;
     bool processing_ = false;
 
