@@ -1,0 +1,91 @@
+#include "camera_rig.h"
+
+#include "lutview.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QThread>
+
+#include <algorithm>
+
+const CamBytes CAPTURE_PACKET = {0x78, 0xFF, 0xFF, 0x64, 0x02, 0x17, 0x82};
+
+EmulatedCamera::EmulatedCamera(const CamSimOptions& options, int port)
+    : pty(port), portDir(pty.dir()), cam(options)
+{
+    cam.start(pty.masterFd());
+}
+
+CamSimOptions cameraModel(int model)
+{
+    CamSimOptions options;
+    options.model = model;
+    return options;
+}
+
+void chooseConnection(LumeyeGUI& window, int type)
+{
+    QComboBox* types = window.ui.comboBox_conntype;
+    if (types->currentIndex() == type)
+        types->setCurrentIndex(type == 0 ? 1 : 0);
+    types->setCurrentIndex(type);
+}
+
+void connectWindow(LumeyeGUI& window, int type)
+{
+    chooseConnection(window, type);
+    window.portsFocused();
+    window.ui.pushButton_connect->click();
+}
+
+void disconnectWindow(LumeyeGUI& window)
+{
+    window.ui.pushButton_connect->click();
+}
+
+int countPacket(const CamBytes& bytes, const CamBytes& packet)
+{
+    int count = 0;
+    auto at = bytes.begin();
+    while ((at = std::search(at, bytes.end(), packet.begin(), packet.end())) != bytes.end()) {
+        ++count;
+        at += long(packet.size());
+    }
+    return count;
+}
+
+QImage shownImage(const QLabel* label)
+{
+    return label->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage renderedFrame(const LUTView* view)
+{
+    QImage image(FRAME_WIDTH, FRAME_HEIGHT, QImage::Format_ARGB32);
+    view->renderFrame(image);
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+void WindowOnCamera::startCamera(int model, CamSimOptions options)
+{
+    options.model = model;
+    if (window.ui.pushButton_connect->isChecked())
+        disconnectWindow(window);
+    // The old camera goes first: its folder scope restores COM_PORT_DIR.
+    camera.reset();
+    camera.reset(new EmulatedCamera(options));
+    ASSERT_TRUE(camera->pty.ok());
+}
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}

@@ -1,0 +1,73 @@
+// Shared pieces of the window tests: the camera emulator on COM3 of a
+// private port folder, a fixture holding a window next to it, and helpers
+// that drive the window as the user would.
+#pragma once
+
+#include "camsim.h"
+#include "lumeyegui.h"
+#include "ptyport.h"
+
+#include <QImage>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+const int CAMERA_PORT = 3;
+
+// Connection types, as the combo box lists them.
+enum ConnectionType { USB2DYN = 0, RBC = 1, CM5 = 2, CM510 = 3, DIRECT = 4 };
+
+// The emulator serving a pty linked as COM<port>; COM_PORT_DIR points at
+// its folder while it lives.
+class EmulatedCamera {
+public:
+    explicit EmulatedCamera(const CamSimOptions& options, int port = CAMERA_PORT);
+
+    PtyPort pty;
+    ComPortDirScope portDir;
+    CamSim cam;
+};
+
+CamSimOptions cameraModel(int model);
+
+// Makes the window create the link of this type (only a change of the
+// selection does).
+void chooseConnection(LumeyeGUI& window, int type);
+// Chooses the type, scans the ports and clicks Connect.
+void connectWindow(LumeyeGUI& window, int type);
+// Clicks Connect again: disconnects.
+void disconnectWindow(LumeyeGUI& window);
+
+// How often a packet occurs in a byte stream.
+int countPacket(const CamBytes& bytes, const CamBytes& packet);
+extern const CamBytes CAPTURE_PACKET;  // 78 FF FF 64 02 17 82
+
+// The picture a label shows (null when it shows none), and the LUT view's
+// frame painted as the window paints it, both in one comparable format.
+QImage shownImage(const QLabel* label);
+QImage renderedFrame(const LUTView* view);
+
+// Polls the condition (for what the emulator's thread does) until it holds.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
+
+// A window with its timer stopped (ticks are called directly) next to an
+// emulated camera started by startCamera().
+class WindowOnCamera : public ::testing::Test {
+protected:
+    WindowOnCamera() { window.timer->stop(); }
+
+    void startCamera(int model, CamSimOptions options = CamSimOptions());
+    void startCamera(int model, int type, CamSimOptions options = CamSimOptions())
+    {
+        startCamera(model, options);
+        connectWindow(window, type);
+    }
+    CamSim& cam() { return camera->cam; }
+
+    std::unique_ptr<EmulatedCamera> camera;
+    LumeyeGUI window;
+};

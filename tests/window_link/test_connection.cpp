@@ -1,0 +1,192 @@
+// Choosing the connection type, scanning, connecting and disconnecting, and
+// the camera check: which link is made and which controls each state enables.
+#include "camera_rig.h"
+
+#include "datalink.h"
+
+#include <QTemporaryDir>
+
+#include <map>
+#include <typeinfo>
+
+namespace {
+
+std::map<QString, bool> enabledStates(LumeyeGUI& window)
+{
+    std::map<QString, bool> states;
+    for (QWidget* widget : window.findChildren<QWidget*>())
+        if (!widget->objectName().isEmpty())
+            states[widget->objectName()] = widget->isEnabled();
+    return states;
+}
+
+// The controls that connecting enables unconditionally and disconnecting disables.
+std::vector<QWidget*> cameraControls(LumeyeGUI& window)
+{
+    const Ui::LumeyeGUIClass& ui = window.ui;
+    return {ui.pushButton_sample, ui.buttonRegion,          ui.buttonGriding,
+            ui.pushButton_checkcamera, ui.autoUpdateSettings, ui.groupBoxDirectRegAccess,
+            ui.WriteLUT,          ui.readLUT};
+}
+
+struct ConnectCase {
+    int type;
+    int model;
+    const char* status;
+    const std::type_info* linkClass;
+    bool stream;
+    bool gvg;
+};
+
+class Connecting : public WindowOnCamera, public ::testing::WithParamInterface<ConnectCase> {};
+
+TEST_P(Connecting, SetsControlsOnConnectAndDisconnect)
+{
+    const ConnectCase& c = GetParam();
+    startCamera(c.model, c.type);
+    const Ui::LumeyeGUIClass& ui = window.ui;
+    ASSERT_NE(window.link, nullptr);
+    EXPECT_EQ(typeid(*window.link), *c.linkClass);
+    EXPECT_TRUE(window.link->portOpen);
+    EXPECT_EQ(ui.status->text(), c.status);
+
+    EXPECT_FALSE(ui.comboBox_port->isEnabled());
+    EXPECT_FALSE(ui.comboBox_conntype->isEnabled());
+    for (QWidget* control : cameraControls(window))
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+    EXPECT_EQ(ui.pushButton_stream->isEnabled(), c.stream);
+    EXPECT_EQ(ui.buttonGVG->isEnabled(), c.gvg);
+    // The settings groups follow Auto Update Settings alone.
+    EXPECT_FALSE(ui.groupBoxImageSettings->isEnabled());
+
+    disconnectWindow(window);
+    EXPECT_FALSE(window.link->portOpen);
+    EXPECT_EQ(ui.status->text(), "Port Closed");
+    EXPECT_TRUE(ui.comboBox_port->isEnabled());
+    EXPECT_TRUE(ui.comboBox_conntype->isEnabled());
+    for (QWidget* control : cameraControls(window))
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+    EXPECT_FALSE(ui.pushButton_stream->isEnabled());
+    EXPECT_FALSE(ui.buttonGVG->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachType, Connecting,
+    ::testing::Values(
+        ConnectCase{USB2DYN, 20, "Check Camera: Lumeye2 Found", &typeid(DataLinkUSB2Dyn), true, false},
+        ConnectCase{USB2DYN, 30, "Check Camera: Lumeye3.0 Found", &typeid(DataLinkUSB2Dyn), true, true},
+        ConnectCase{USB2DYN, 10, "Check Camera: Lumeye Found", &typeid(DataLinkUSB2Dyn), true, false},
+        ConnectCase{RBC, 20, "Check Camera: Lumeye2 Found", &typeid(DataLinkRoboBuilder), false, false},
+        ConnectCase{RBC, 30, "Check Camera: Lumeye3.0 Found", &typeid(DataLinkRoboBuilder), false, true},
+        ConnectCase{CM5, 15, "Check Camera: Lumeye1.5 Found", &typeid(DataLinkCM5), false, false},
+        ConnectCase{CM510, 30, "Check Camera: Lumeye3.0 Found", &typeid(DataLinkCM5), false, true},
+        ConnectCase{DIRECT, 20, "Check Camera: Lumeye2 Found", &typeid(DataLinkDirectConn), false, false}));
+
+TEST_F(WindowOnCamera, ChangingTypeReplacesLinkAndStopsStreaming)
+{
+    startCamera(20);
+    chooseConnection(window, USB2DYN);
+    window.portsFocused();
+    ASSERT_EQ(window.ui.comboBox_port->count(), 1);
+    EXPECT_EQ(window.ui.comboBox_port->currentText(), "3");
+    EXPECT_TRUE(window.ui.pushButton_connect->isEnabled());
+    window.ui.pushButton_stream->setEnabled(true);
+    window.ui.pushButton_stream->setChecked(true);
+    window.ui.status->setText("before");
+
+    window.ui.comboBox_conntype->setCurrentIndex(CM510);
+    EXPECT_EQ(typeid(*window.link), typeid(DataLinkCM5));
+    EXPECT_FALSE(window.ui.pushButton_stream->isChecked());
+    EXPECT_FALSE(window.ui.pushButton_stream->isEnabled());
+    // The port list, Connect and the status line stay as they were.
+    EXPECT_EQ(window.ui.comboBox_port->count(), 1);
+    EXPECT_TRUE(window.ui.comboBox_port->isEnabled());
+    EXPECT_TRUE(window.ui.pushButton_connect->isEnabled());
+    EXPECT_EQ(window.ui.status->text(), "before");
+    // Connecting with the new type needs no new scan.
+    window.ui.pushButton_connect->click();
+    EXPECT_EQ(window.ui.status->text(), "Check Camera: Lumeye2 Found");
+}
+
+TEST_F(WindowOnCamera, OpeningThePortListScansIt)
+{
+    startCamera(20);
+    chooseConnection(window, USB2DYN);
+    window.ui.comboBox_port->showPopup();
+    window.ui.comboBox_port->hidePopup();
+    EXPECT_EQ(window.ui.comboBox_port->count(), 1);
+    EXPECT_TRUE(window.ui.pushButton_connect->isEnabled());
+}
+
+TEST_F(WindowOnCamera, ScanFindingNothingKeepsListAndEnablesConnect)
+{
+    chooseConnection(window, USB2DYN);
+    window.ui.comboBox_port->addItems({"5", "7"});
+    QTemporaryDir empty;
+    ComPortDirScope noPorts(empty.path().toStdString());
+    window.portsFocused();
+    EXPECT_EQ(window.ui.comboBox_port->count(), 2);
+    EXPECT_EQ(window.ui.comboBox_port->itemText(1), "7");
+    EXPECT_TRUE(window.ui.pushButton_connect->isEnabled());
+}
+
+TEST(WindowConnection, EmptyPortListConnectsPortZero)
+{
+    EmulatedCamera camera(cameraModel(20), 0);
+    LumeyeGUI window;
+    window.timer->stop();
+    chooseConnection(window, USB2DYN);
+    ASSERT_EQ(window.ui.comboBox_port->count(), 0);
+    window.connectClicked(true);
+    EXPECT_TRUE(window.link->portOpen);
+    EXPECT_EQ(window.ui.status->text(), "Check Camera: Lumeye2 Found");
+}
+
+TEST_F(WindowOnCamera, PortThatDoesNotOpenStillConnectsAndSaysSo)
+{
+    startCamera(20);
+    chooseConnection(window, USB2DYN);
+    window.ui.comboBox_port->addItem("9");
+    window.ui.pushButton_connect->setEnabled(true);
+    window.ui.pushButton_connect->click();
+    EXPECT_FALSE(window.link->portOpen);
+    EXPECT_EQ(window.ui.status->text(), "Check Camera: COM not open");
+    EXPECT_TRUE(window.ui.pushButton_sample->isEnabled());
+    EXPECT_FALSE(window.ui.comboBox_conntype->isEnabled());
+}
+
+TEST_F(WindowOnCamera, CheckCameraOnlyReplacesStatus)
+{
+    startCamera(30, USB2DYN);
+    const std::map<QString, bool> before = enabledStates(window);
+    ASSERT_TRUE(window.ui.buttonGVG->isEnabled());
+
+    window.ui.pushButton_checkcamera->click();
+    EXPECT_EQ(window.ui.status->text(), "Check Camera: Lumeye3.0 Found");
+    EXPECT_EQ(enabledStates(window), before);
+
+    // A camera that stops answering changes the text, never the buttons.
+    cam().setFaults([] {
+        CamSimFaults faults;
+        faults.neverAnswer = true;
+        return faults;
+    }());
+    window.ui.pushButton_checkcamera->click();
+    EXPECT_EQ(window.ui.status->text(), "Check Camera: No PING Resp.");
+    EXPECT_EQ(enabledStates(window), before);
+    EXPECT_EQ(window.link->camModel, 30);
+}
+
+TEST_F(WindowOnCamera, DisconnectKeepsCheckedStates)
+{
+    startCamera(20, USB2DYN);
+    window.ui.pushButton_stream->setChecked(true);
+    window.ui.autoUpdateSettings->setChecked(true);
+    disconnectWindow(window);
+    EXPECT_TRUE(window.ui.pushButton_stream->isChecked());
+    EXPECT_FALSE(window.ui.pushButton_stream->isEnabled());
+    EXPECT_TRUE(window.ui.autoUpdateSettings->isChecked());
+    EXPECT_TRUE(window.ui.groupBoxImageSettings->isEnabled());
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// Flash LUT and Read LUT: the table moves between the editor and the
+// camera, the status line tells how it went, a read redraws the views.
+#include "camera_rig.h"
+
+#include "datalink.h"
+#include "lutview.h"
+
+#include <QProgressDialog>
+#include <QTimer>
+
+namespace {
+
+CamBytes tablePattern(unsigned seed)
+{
+    CamBytes table(LUT_SIZE);
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = uint8_t((i * 7 + seed * 13 + (i >> 5)) % 8);
+    return table;
+}
+
+CamBytes editorTable(LumeyeGUI& window)
+{
+    const unsigned char* lut = window.ui.lutView->lutData();
+    return CamBytes(lut, lut + LUT_SIZE);
+}
+
+void setEditorTable(LumeyeGUI& window, const CamBytes& table)
+{
+    std::copy(table.begin(), table.end(), window.ui.lutView->lutData());
+}
+
+// Presses the cancel button of the window's progress dialog as soon as the
+// dialog is up and processing events.
+class CancelWhenShown {
+public:
+    explicit CancelWhenShown(LumeyeGUI& window)
+    {
+        QObject::connect(&timer, &QTimer::timeout, [&window, this] {
+            QProgressDialog* progress = window.findChild<QProgressDialog*>();
+            if (progress && progress->isVisible()) {
+                progress->cancel();
+                cancelled = true;
+            }
+        });
+        timer.start(5);
+    }
+    QTimer timer;
+    bool cancelled = false;
+};
+
+TEST_F(WindowOnCamera, ReadReplacesTheEditorTableAndRedraws)
+{
+    startCamera(30, CM5);
+    const CamBytes table = tablePattern(2);
+    cam().setLut(table);
+    window.ui.overlayImage->clear();
+    window.ui.readLUT->click();
+    EXPECT_EQ(window.ui.status->text(), "LUT Read Successfully");
+    EXPECT_EQ(editorTable(window), table);
+    EXPECT_FALSE(shownImage(window.ui.overlayImage).isNull());
+}
+
+TEST_F(WindowOnCamera, CameraRefusingTheTransferModeGivesErrors)
+{
+    CamSimOptions options;
+    options.faults.badLutModeAnswer = true;
+    startCamera(20, options);
+    connectWindow(window, USB2DYN);
+    const CamBytes table = tablePattern(3);
+    setEditorTable(window, table);
+
+    window.writeLutClicked();
+    EXPECT_EQ(window.ui.status->text(), "Error Writing LUT");
+    window.ui.overlayImage->clear();
+    window.readLutClicked();
+    EXPECT_EQ(window.ui.status->text(), "Error Reading LUT");
+    EXPECT_EQ(editorTable(window), table);
+    // The views show the table as it stands, failure or not.
+    EXPECT_FALSE(shownImage(window.ui.overlayImage).isNull());
+}
+
+TEST_F(WindowOnCamera, FailedReadKeepsTheWordsReceived)
+{
+    CamSimOptions options;
+    options.faults.dropWordAck = 100;
+    startCamera(20, options);
+    connectWindow(window, USB2DYN);
+    const CamBytes camera = tablePattern(4);
+    cam().setLut(camera);
+    const CamBytes before = tablePattern(5);
+    setEditorTable(window, before);
+    window.ui.overlayImage->clear();
+
+    window.readLutClicked();
+    EXPECT_EQ(window.ui.status->text(), "Error Reading LUT");
+    const CamBytes after = editorTable(window);
+    EXPECT_TRUE(std::equal(after.begin(), after.begin() + 200, camera.begin()));
+    EXPECT_TRUE(std::equal(after.begin() + 202, after.end(), before.begin() + 202));
+    EXPECT_FALSE(shownImage(window.ui.overlayImage).isNull());
+}
+
+// The full flash is tested with the timer running (test_busy_guard.cpp).
+
+// The camera answers slowly enough for the dialog to come up.
+CamSimOptions slowCamera()
+{
+    CamSimOptions options;
+    options.paceBaud = 50000;
+    return options;
+}
+
+TEST_F(WindowOnCamera, CancelledFlashIsReportedAsAborted)
+{
+    startCamera(20, USB2DYN, slowCamera());
+    const CamBytes table = tablePattern(6);
+    setEditorTable(window, table);
+    CancelWhenShown canceller(window);
+    window.writeLutClicked();
+    ASSERT_TRUE(canceller.cancelled);
+    EXPECT_EQ(window.ui.status->text(), "LUT Write Aborted");
+    EXPECT_NE(cam().lut(), table);
+    EXPECT_TRUE(waitUntil([this] { return !cam().inLutMode(); }, 1000));
+}
+
+TEST_F(WindowOnCamera, CancelledReadIsReportedAsAborted)
+{
+    startCamera(20, USB2DYN, slowCamera());
+    cam().setLut(tablePattern(7));
+    setEditorTable(window, tablePattern(8));
+    CancelWhenShown canceller(window);
+    window.readLutClicked();
+    ASSERT_TRUE(canceller.cancelled);
+    EXPECT_EQ(window.ui.status->text(), "LUT Read Aborted");
+    EXPECT_NE(editorTable(window), tablePattern(7));
+    EXPECT_TRUE(waitUntil([this] { return !cam().inLutMode(); }, 1000));
+}
+
+}  // namespace
