@@ -165,8 +165,12 @@ TEST_F(WindowResults, GvgDrawsDotAndLine)
     const QRgb red = QColor(Qt::red).rgb();
     const QRgb green = QColor(Qt::green).rgb();
 
-    // Cell (2, 3): X = 24, Y = 16.
+    // Cell (2, 3): X = 24, Y = 16; a 2 x 2 dot from (27, 19).
     EXPECT_EQ(shown(27, 19), red);
+    EXPECT_EQ(shown(28, 19), red);
+    EXPECT_EQ(shown(27, 20), red);
+    EXPECT_TRUE(unchanged(26, 19));
+    EXPECT_TRUE(unchanged(27, 18));
     EXPECT_EQ(shown(28, 20), green);  // the line starts on the dot
     EXPECT_EQ(shown(28, 22), green);
     EXPECT_EQ(shown(28, 24), green);
