@@ -101,10 +101,9 @@ void LumeyeGUI::enableDisconnectedControls()
 {
     ui.comboBox_port->setEnabled(true);
     ui.comboBox_conntype->setEnabled(true);
-    QWidget* const cameraControls[] = {ui.pushButton_sample,     ui.pushButton_stream, ui.buttonGriding,
-                                       ui.buttonRegion,          ui.buttonGVG,         ui.pushButton_checkcamera,
-                                       ui.autoUpdateSettings,    ui.groupBoxDirectRegAccess, ui.readLUT,
-                                       ui.WriteLUT};
+    QWidget* const cameraControls[] = {ui.pushButton_sample, ui.pushButton_stream, ui.buttonGriding, ui.buttonRegion,
+                                       ui.buttonGVG, ui.pushButton_checkcamera, ui.autoUpdateSettings,
+                                       ui.groupBoxDirectRegAccess, ui.readLUT, ui.WriteLUT};
     for (QWidget* control : cameraControls)
         control->setEnabled(false);
 }
