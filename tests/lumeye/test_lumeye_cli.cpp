@@ -44,6 +44,24 @@ void writeWhole(const std::string& path, const std::string& bytes)
     out << bytes;
 }
 
+// The last chunks of the emulator's wire log, with their times: what a
+// failed transfer looked like on the line.
+std::string wireTail(CamSim& sim, size_t chunks)
+{
+    const std::vector<CamWireChunk> log = sim.wireLog();
+    std::string text;
+    for (size_t i = log.size() > chunks ? log.size() - chunks : 0; i < log.size(); ++i) {
+        char line[64];
+        snprintf(line, sizeof line, "\n%9.4f s %s", log[i].seconds, log[i].out ? "out" : "in ");
+        text += line;
+        for (size_t k = 0; k < log[i].bytes.size() && k < 8; ++k) {
+            snprintf(line, sizeof line, " %02X", log[i].bytes[k]);
+            text += line;
+        }
+    }
+    return text;
+}
+
 int countLines(const std::string& text)
 {
     int n = 0;
@@ -256,12 +274,12 @@ TEST_F(LumeyeCli, LutFlashAndReadBackRoundTrip)
         c = char(random() % 8);
     writeWhole(file("in.lut"), table);
     Result r = run({"--link", "direct", "--port", "3", "flash-lut", file("in.lut")});
-    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.code, 0) << r.err << wireTail(sim(), 12);
     const CamBytes inCamera = sim().lut();
     EXPECT_EQ(std::string(inCamera.begin(), inCamera.end()), table);
 
     r = run({"--link", "direct", "--port", "3", "read-lut", file("out.lut")});
-    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.code, 0) << r.err << wireTail(sim(), 12);
     EXPECT_EQ(readWhole(file("out.lut")), table);
 
     writeWhole(file("short.lut"), table.substr(0, 4000));
