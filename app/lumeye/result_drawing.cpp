@@ -20,9 +20,18 @@ static void setPenColor(QPainter& painter, const QColor& color)
 }
 
 // Outline whose inclusive corner pixels are (left, top) and (right, bottom).
+// A one-pixel pen around a rectangle of width w covers w + 1 pixels; a
+// rectangle that has shrunk to a line or a point is drawn as one, since the
+// painter would draw nothing for it.  Corners in the wrong order go to the
+// painter as they are.
 static void outline(QPainter& painter, int left, int top, int right, int bottom)
 {
-    painter.drawRect(QRect(left, top, right - left, bottom - top));
+    if (right == left && bottom == top)
+        painter.drawPoint(left, top);
+    else if (right == left || bottom == top)
+        painter.drawLine(left, top, right, bottom);
+    else
+        painter.drawRect(QRect(left, top, right - left, bottom - top));
 }
 
 void drawRegions(QImage& image, const RegionTable& table, const LUTView& view)
