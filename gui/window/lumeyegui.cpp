@@ -20,7 +20,7 @@ LumeyeGUI::LumeyeGUI(QWidget* parent) : QWidget(parent)
     settingsChanged = false;
 
     timer = new QTimer(this);
-    connect(timer, SIGNAL(timeout()), this, SLOT(timerTick()));
+    connect(timer, &QTimer::timeout, this, &LumeyeGUI::timerTick);
     timer->start(300);
 }
 

@@ -92,6 +92,28 @@ TEST(WindowStartup, SettingsRangesAndRegisterFields)
         EXPECT_TRUE(button->isCheckable()) << button->objectName().toStdString();
 }
 
+// The form wires its signals to the window's slots by name; a name that
+// does not match makes Qt warn at construction instead of failing the build.
+std::vector<QString> gConnectWarnings;
+
+void recordConnectWarnings(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (message.contains("QObject::connect"))
+        gConnectWarnings.push_back(message);
+}
+
+TEST(WindowStartup, EveryFormConnectionFindsItsSlot)
+{
+    gConnectWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordConnectWarnings);
+    {
+        LumeyeGUI window;
+    }
+    qInstallMessageHandler(previous);
+    for (const QString& warning : gConnectWarnings)
+        ADD_FAILURE() << warning.toStdString();
+}
+
 TEST(WindowStartup, TimerTicksEvery300Ms)
 {
     LumeyeGUI window;
