@@ -88,6 +88,17 @@ TEST(LutViewRender, EmptyFrameDrawsOneSquareAndTheAxes)
     EXPECT_EQ(boundsOfColor(image, AXIS_CB), QRect(250, 22, 1, 1));
 }
 
+// Painting only copies the rendered view to the widget's top-left corner.
+TEST(LutViewRender, PaintShowsTheRenderedView)
+{
+    LUTView view;
+    view.resize(520, 320);
+    fillFrame(view.frameData(), 9, 5);
+    view.renderLut();
+    const QImage painted = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(painted.copy(0, 0, 500, 300), viewImage(view));
+}
+
 // Unrotated, a cell lands at (16 Cr + 122, 16 Y + 22) whatever its Cb.
 TEST(LutViewRender, UnrotatedCellPositions)
 {
