@@ -3,50 +3,35 @@
 #include "lumeye_cli.h"
 
 #include "datalink.h"
+#include "lumeye_term.h"
 #include "lutview.h"
 #include "result_drawing.h"
 
 #include <QProgressBar>
 #include <QProgressDialog>
 
-#include <csignal>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <unistd.h>
 
 namespace {
 
-volatile sig_atomic_t gInterrupted = 0;
-
-void onInterrupt(int) { gInterrupted = 1; }
-
 // Ctrl-C asks the running LUT transfer to stop at the next block, where it
-// ends the camera's transfer mode cleanly; the previous handler comes back
-// afterwards.
+// ends the camera's transfer mode cleanly.
 class InterruptScope {
 public:
-    InterruptScope()
-    {
-        gInterrupted = 0;
-        struct sigaction action;
-        memset(&action, 0, sizeof action);
-        action.sa_handler = onInterrupt;
-        sigaction(SIGINT, &action, &previous_);
-    }
-    ~InterruptScope() { sigaction(SIGINT, &previous_, nullptr); }
-
-private:
-    struct sigaction previous_;
+    InterruptScope() { interruptCatchBegin(); }
+    ~InterruptScope() { interruptCatchEnd(); }
 };
 
 // A link operation's progress dialog, mirrored as a text bar on stderr when
 // stderr is a terminal.
 class TextProgress {
 public:
-    explicit TextProgress(const char* label) : label_(label), terminal_(isatty(STDERR_FILENO) != 0)
+    explicit TextProgress(const char* label) : label_(label), terminal_(stderrIsTerminal())
     {
         dialog_.setRange(0, 100);
         dialog_.setMinimumDuration(100);
@@ -69,7 +54,7 @@ public:
 private:
     void show(int value)
     {
-        if (gInterrupted && !cancelled_) {
+        if (interruptRequested() && !cancelled_) {
             cancelled_ = true;
             dialog_.cancel();
         }

@@ -1,0 +1,26 @@
+#include "lumeye_term.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstring>
+
+static volatile sig_atomic_t gInterrupted = 0;
+static struct sigaction gPreviousAction;
+
+static void onInterrupt(int) { gInterrupted = 1; }
+
+bool stderrIsTerminal() { return isatty(STDERR_FILENO) != 0; }
+
+void interruptCatchBegin()
+{
+    gInterrupted = 0;
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = onInterrupt;
+    sigaction(SIGINT, &action, &gPreviousAction);
+}
+
+bool interruptRequested() { return gInterrupted != 0; }
+
+void interruptCatchEnd() { sigaction(SIGINT, &gPreviousAction, nullptr); }
