@@ -2,15 +2,22 @@
 
 #include "camera_types.h"
 
+// Rounding up can carry the brightest values past 255; they read as 240, the
+// top step, rather than wrapping round to 0 (white would otherwise read Y 0).
+static int toReadOut(int value)
+{
+    return (value > 255 ? 255 : value) & 0xF0;
+}
+
 void rgbToYCrCb(unsigned char red, unsigned char green, unsigned char blue, int* y, int* cr, int* cb)
 {
     const int r = red, g = green, b = blue;
     // The luma sum is never negative, so the shift is a plain division; the
     // chroma sums can be, and divide truncating toward zero. 136 is the chroma
     // offset 128 plus 8 for rounding to a multiple of 16.
-    *y = (((77 * r + 150 * g + 29 * b) >> 8) + 8) & 0xF0;
-    *cr = (((131 * r - 110 * g - 21 * b) / 256) + 136) & 0xF0;
-    *cb = (((-44 * r - 87 * g + 131 * b) / 256) + 136) & 0xF0;
+    *y = toReadOut(((77 * r + 150 * g + 29 * b) >> 8) + 8);
+    *cr = toReadOut(((131 * r - 110 * g - 21 * b) / 256) + 136);
+    *cb = toReadOut(((-44 * r - 87 * g + 131 * b) / 256) + 136);
 }
 
 // A channel is formed in double precision, then held in single precision

@@ -50,6 +50,10 @@ TEST(LutColor, ReadOutValues)
         {0, 0, 0, 0, 128, 128},
         {0, 132, 0, 80, 80, 80},  // negative chroma sums divide toward zero
         {20, 200, 240, 144, 32, 176},
+        // Sums that round up past 255 stay at the top step instead of wrapping to 0.
+        {255, 255, 255, 240, 128, 128},
+        {255, 0, 0, 80, 240, 80},
+        {0, 0, 255, 32, 112, 240},
     };
     for (const RgbToCell& c : cases) {
         int y, cr, cb;
