@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <map>
+#include <string>
 #include <typeinfo>
 
 namespace {
@@ -37,6 +38,14 @@ struct ConnectCase {
     bool stream;
     bool gvg;
 };
+
+std::string caseName(const ConnectCase& c)
+{
+    const char* const types[] = {"USB2Dynamixel", "RBC", "CM5", "CM510", "Direct"};
+    return std::string(types[c.type]) + "_model" + std::to_string(c.model);
+}
+std::string connectCaseName(const ::testing::TestParamInfo<ConnectCase>& info) { return caseName(info.param); }
+void PrintTo(const ConnectCase& c, std::ostream* out) { *out << caseName(c); }
 
 class Connecting : public WindowOnCamera, public ::testing::WithParamInterface<ConnectCase> {};
 
@@ -80,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConnectCase{RBC, 30, "Check Camera: Lumeye3.0 Found", &typeid(DataLinkRoboBuilder), false, true},
         ConnectCase{CM5, 15, "Check Camera: Lumeye1.5 Found", &typeid(DataLinkCM5), false, false},
         ConnectCase{CM510, 30, "Check Camera: Lumeye3.0 Found", &typeid(DataLinkCM5), false, true},
-        ConnectCase{DIRECT, 20, "Check Camera: Lumeye2 Found", &typeid(DataLinkDirectConn), false, false}));
+        ConnectCase{DIRECT, 20, "Check Camera: Lumeye2 Found", &typeid(DataLinkDirectConn), false, false}),
+    connectCaseName);
 
 TEST_F(WindowOnCamera, ChangingTypeReplacesLinkAndStopsStreaming)
 {

@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+// Kept to the end of the process: the offscreen platform drops its screen
+// objects when the application is destroyed, which the sanitizer build's
+// leak checker would report.
+static QApplication* gApplication = nullptr;
+
 int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    gApplication = new QApplication(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
