@@ -2,6 +2,7 @@
 // the camera check: which link is made and which controls each state enables.
 #include "camera_rig.h"
 
+#include "bus_hal.h"
 #include "datalink.h"
 
 #include <QTemporaryDir>
@@ -225,6 +226,30 @@ TEST_F(WindowOnCamera, VanishedPortMakesOperationsFail)
     disconnectWindow(window);
     EXPECT_EQ(ui.status->text(), "Port Closed");
     EXPECT_TRUE(ui.comboBox_conntype->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+// Closing a connected window ends it; the port is free for the next one.
+TEST(WindowConnection, ClosingAConnectedWindowReleasesThePort)
+{
+    EmulatedCamera camera(cameraModel(20));
+    auto* first = new LumeyeGUI;
+    first->setAttribute(Qt::WA_DeleteOnClose);
+    first->timer->stop();
+    connectWindow(*first, CM5);
+    first->show();
+    ASSERT_EQ(bus_hal_tx(reinterpret_cast<const unsigned char*>("x"), 1), 1);
+    EXPECT_TRUE(first->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_LT(bus_hal_tx(reinterpret_cast<const unsigned char*>("x"), 1), 0);
+
+    LumeyeGUI second;
+    second.timer->stop();
+    connectWindow(second, USB2DYN);
+    EXPECT_EQ(second.ui.status->text(), "Check Camera: Lumeye2 Found");
 }
 
 }  // namespace
