@@ -5,7 +5,7 @@
 #include "datalink.h"
 #include "lumeye_term.h"
 #include "lutview.h"
-#include "result_drawing.h"
+#include "resultdrawing.h"
 
 #include <QProgressBar>
 #include <QProgressDialog>

@@ -4,103 +4,12 @@
 #include "lumeyegui.h"
 
 #include "datalink.h"
-
-#include <QPainter>
-#include <QPen>
+#include "resultdrawing.h"
 
 #include <cstring>
 
 namespace {
 const int MESSAGE_SIZE = 1024;
-const int GRID_ROWS = 24;
-const int GRID_COLUMNS = 32;
-const int GRID_CELL = 5;
-const int GVG_ROWS = 15;
-const int GVG_COLUMNS = 20;
-const int GVG_CELL = 8;
-
-// The outline of the rectangle whose corner pixels are (left, top) and
-// (right, bottom), both inclusive. The painter draws nothing for a rectangle
-// of size 0 x 0, which here is the single pixel at its corner. A right edge
-// left of the left edge is handed to the painter as it is.
-void drawOutline(QPainter& painter, int left, int top, int right, int bottom)
-{
-    if (right == left && bottom == top)
-        painter.drawPoint(left, top);
-    else
-        painter.drawRect(left, top, right - left, bottom - top);
-}
-
-void drawRegions(QPainter& painter, const RegionTable& table, const LUTView& view)
-{
-    for (int k = 1; k < 16; ++k) {
-        const RegionRecord& region = table.entry[k];
-        if (region.tag == 0)
-            continue;
-        QPen pen = painter.pen();
-        pen.setColor(view.classColor(region.color));
-        painter.setPen(pen);
-        drawOutline(painter, region.minX, region.minY, region.maxX - 1, region.maxY - 1);
-    }
-}
-
-// A cell's high nibble n sizes a square around the cell's centre (n / 3
-// pixels wide); its low nibble is the colour class. Row 0 and column 0 are
-// not drawn. Sizes 1 and 2 give a square of width 0 minus one, handed to
-// the painter as it is.
-void drawGrid(QPainter& painter, const GridResult& grid, const LUTView& view)
-{
-    for (int r = 1; r < GRID_ROWS; ++r) {
-        for (int c = 1; c < GRID_COLUMNS; ++c) {
-            const int cell = grid.cell[GRID_COLUMNS * r + c];
-            const int n = cell >> 4;
-            if (n == 0)
-                continue;
-            QPen pen = painter.pen();
-            pen.setColor(view.classColor(cell & 0x0F));
-            painter.setPen(pen);
-            const int left = GRID_CELL * c + 3 - n / 6;
-            const int top = GRID_CELL * r + 3 - n / 6;
-            drawOutline(painter, left, top, left + n / 3 - 1, top + n / 3 - 1);
-        }
-    }
-}
-
-// Offset of the dot (ex, ey) and direction of the line (dx, dy) for each of
-// the eight directions d; the offset is m * (dy, -dx), across the line.
-struct GvgDirection {
-    int ex, ey, dx, dy;  // ex, ey in units of m
-};
-const GvgDirection GVG_DIRECTIONS[8] = {
-    {1, 0, 0, 1}, {1, 1, -1, 1}, {0, 1, -1, 0}, {-1, 1, -1, -1},
-    {-1, 0, 0, -1}, {-1, -1, 1, -1}, {0, -1, 1, 0}, {1, -1, 1, 1},
-};
-
-// A cell byte with both top bits 0, or with bits 3 to 5 zero, holds no edge.
-// Otherwise bits 3 to 5 less 4 displace a red dot across the direction in the
-// low three bits, and a green line leaves the dot along that direction.
-void drawGvg(QPainter& painter, const GvgResult& gvg)
-{
-    for (int i = 0; i < GVG_ROWS; ++i) {
-        for (int j = 0; j < GVG_COLUMNS; ++j) {
-            const int b = gvg.cell[GVG_COLUMNS * i + j];
-            const int offset = (b >> 3) & 7;
-            if (b < 64 || offset == 0)
-                continue;
-            const int m = offset - 4;
-            const GvgDirection& d = GVG_DIRECTIONS[b & 7];
-            const int x = GVG_CELL * j + m * d.ex;
-            const int y = GVG_CELL * i + m * d.ey;
-            QPen pen = painter.pen();
-            pen.setColor(Qt::red);
-            painter.setPen(pen);
-            painter.drawEllipse(x + 3, y + 3, 1, 1);  // the 2 x 2 pixels from (x + 3, y + 3)
-            pen.setColor(Qt::green);
-            painter.setPen(pen);
-            painter.drawLine(x + 4, y + 4, x + 4 + 4 * d.dx, y + 4 + 4 * d.dy);
-        }
-    }
-}
 
 // The last captured frame as the picture to draw on.
 QImage baseImage(const LUTView& view)
@@ -110,10 +19,6 @@ QImage baseImage(const LUTView& view)
     return image;
 }
 
-QPen resultPen()
-{
-    return QPen(QBrush(Qt::black), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-}
 }  // namespace
 
 void LumeyeGUI::regionResults()
@@ -128,10 +33,7 @@ void LumeyeGUI::regionResults()
     const bool ok = link->readRegions(&table, message, sizeof message);
     if (ok) {
         QPixmap pixmap = QPixmap::fromImage(image);
-        QPainter painter(&pixmap);
-        painter.setPen(resultPen());
-        drawRegions(painter, table, *ui.lutView);
-        painter.end();
+        drawRegions(pixmap, table, *ui.lutView);
         ui.resultImage->setPixmap(pixmap);
     }
     // The link's text, on failure as on success.
@@ -152,10 +54,7 @@ void LumeyeGUI::gridingResults()
         return;
     }
     QPixmap pixmap = QPixmap::fromImage(image);
-    QPainter painter(&pixmap);
-    painter.setPen(resultPen());
-    drawGrid(painter, grid, *ui.lutView);
-    painter.end();
+    drawGrid(pixmap, grid, *ui.lutView);
     ui.resultImage->setPixmap(pixmap);
     ui.status->setText(QString::fromLatin1(message));
 }
@@ -174,10 +73,7 @@ void LumeyeGUI::GVGResults()
         return;
     }
     QPixmap pixmap = QPixmap::fromImage(image);
-    QPainter painter(&pixmap);
-    painter.setPen(resultPen());
-    drawGvg(painter, gvg);
-    painter.end();
+    drawGvg(pixmap, gvg);
     ui.resultImage->setPixmap(pixmap);
     ui.status->setText(QString::fromLatin1(message));
 }

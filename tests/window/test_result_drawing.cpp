@@ -1,6 +1,6 @@
 // Result shapes drawn over a frame image: positions and colours.
 #include "lutview.h"
-#include "result_drawing.h"
+#include "resultdrawing.h"
 
 #include <gtest/gtest.h>
 
