@@ -9,11 +9,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 scripts/setup.sh wine
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 
 echo "== build"
 scripts/build.sh build
 echo "== tests"
-ctest --test-dir build -j"$(nproc)" --output-on-failure --timeout 300
+ctest --test-dir build -j"$(nproc)" --output-on-failure --timeout 300 | tee -a "$log"
 
 echo "== sanitizer build"
 scripts/build.sh build-asan -DLUMEYE_SANITIZE=ON -DLUMEYE_BENCH=OFF
@@ -21,12 +23,16 @@ echo "== sanitizer tests"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan -j"$(nproc)" --output-on-failure --timeout 600
+  ctest --test-dir build-asan -j"$(nproc)" --output-on-failure --timeout 600 | tee -a "$log"
 
 echo "== Windows cross-build"
 scripts/build.sh build-win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DLUMEYE_QT=OFF -DLUMEYE_BENCH=OFF
 echo "== Windows tests under Wine"
-scripts/wine-tests.sh
+scripts/wine-tests.sh | tee -a "$log"
 
+# Every step above stops the script on a failure, so all that ran passed.
+passed=$(tr -d '\r' <"$log" | sed -n -e 's/.*tests failed out of \([0-9]*\)$/\1/p' -e 's/^\[  PASSED  \] \([0-9]*\) tests\?\.$/\1/p' |
+  awk '{n += $1} END {print n + 0}')
 echo "== all tests passed"
+echo "summary: $passed passed, 0 failed"
