@@ -1,11 +1,12 @@
-// The widget tests run inside one offscreen QApplication (pixmaps need it).
+// main of the test programs that need Qt: the tests run inside one
+// offscreen QApplication (progress dialogs, pixmaps and widgets need it).
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
 // Kept to the end of the process: the offscreen platform drops its screen
 // objects when the application is destroyed, which the sanitizer build's
-// leak checker would report.
+// leak checker would report as a leak of ours.
 static QApplication* gApplication = nullptr;
 
 int main(int argc, char** argv)
