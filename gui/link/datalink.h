@@ -78,9 +78,11 @@ protected:
     // Reads one 16-byte result block: the command FF FF 64 04 instruction
     // first 10 (CAM_READ or CAM_READ_BLOCK), 22 reply bytes, data from byte 5.
     bool readBlock16(unsigned char instruction, int first, int timeoutMs, unsigned char* data);
-    // Status polling after a result trigger: true once the camera is ready.
-    // When message is given, the reply bytes of each failed poll are appended.
-    bool waitResultReady(char* message, int messageSize);
+    // Status polling after a result trigger: true once `ready` accepts the
+    // poll's reply (each link frames that reply its own way).  When message
+    // is given, the reply bytes of each failed poll are appended.
+    typedef bool (*ReadyReply)(const unsigned char* reply);
+    bool waitResultReady(ReadyReply ready, char* message, int messageSize);
     // Reads count blocks of 16 with CAM_READ_BLOCK 0, 1, ... into dest.
     bool readBlocks(uint8_t* dest, int count, int timeoutMs);
 };
@@ -108,8 +110,6 @@ public:
     bool readGVG(GvgResult* result, char* message, int messageSize) override;
 
 protected:
-    // Ready wait of the short-command link: two zero data bytes answer the poll.
-    bool waitReady();
     // Grid and GVG: trigger (7 bytes), ready wait, then count blocks into dest.
     bool readBlockResult(const unsigned char* trigger, uint8_t* dest, int count);
 };

@@ -36,9 +36,16 @@ bool DataLinkUSB2Dyn::readBlocks(uint8_t* dest, int count, int timeoutMs)
     return true;
 }
 
-bool DataLinkUSB2Dyn::waitResultReady(char* message, int messageSize)
+// On the bus the camera is ready when it answers the poll with exactly the
+// status packet FF FF 64 02 00 99.
+static bool busReady(const unsigned char* reply)
 {
     static const unsigned char READY[6] = {0xFF, 0xFF, CAMERA_ID, 0x02, 0x00, 0x99};
+    return memcmp(reply, READY, 6) == 0;
+}
+
+bool DataLinkUSB2Dyn::waitResultReady(ReadyReply ready, char* message, int messageSize)
+{
     unsigned char ping[16];
     int length = makePacket(ping, false, CAM_PING);
     // Zeroed once: bytes that never arrive print as 0 or as an earlier poll left them.
@@ -47,7 +54,7 @@ bool DataLinkUSB2Dyn::waitResultReady(char* message, int messageSize)
     BusCounter start;
     bus_hal_start(&start);
     for (;;) {
-        if (transfer(ping, length, reply, 6, 100, nullptr) && memcmp(reply, READY, 6) == 0)
+        if (transfer(ping, length, reply, 6, 100, nullptr) && ready(reply))
             return true;
         bus_hal_sleep(10);
         if (message)
@@ -66,7 +73,7 @@ bool DataLinkUSB2Dyn::readRegions(RegionTable* table, char* message, int message
         setMessage(message, messageSize, "invoke err");
         return false;
     }
-    if (!waitResultReady(message, messageSize))
+    if (!waitResultReady(busReady, message, messageSize))
         return false;
     // Entry k is the camera's region memory at 16 * k; entry 0 is not read.
     for (int k = 1; k < REGION_ENTRIES; ++k) {
@@ -85,12 +92,12 @@ bool DataLinkUSB2Dyn::readGriding(GridResult* result, char*, int)
 {
     unsigned char trigger[16];
     int length = makePacket(trigger, true, CAM_FIND_GRID);
-    return sendTrigger(trigger, length) && waitResultReady(nullptr, 0) && readBlocks(result->cell, GRID_BLOCKS, 200);
+    return sendTrigger(trigger, length) && waitResultReady(busReady, nullptr, 0) && readBlocks(result->cell, GRID_BLOCKS, 200);
 }
 
 bool DataLinkUSB2Dyn::readGVG(GvgResult* result, char*, int)
 {
     unsigned char trigger[16];
     int length = makePacket(trigger, true, CAM_FIND_GVG);
-    return sendTrigger(trigger, length) && waitResultReady(nullptr, 0) && readBlocks(result->cell, GVG_BLOCKS, 200);
+    return sendTrigger(trigger, length) && waitResultReady(busReady, nullptr, 0) && readBlocks(result->cell, GVG_BLOCKS, 200);
 }

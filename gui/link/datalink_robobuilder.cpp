@@ -17,7 +17,6 @@ static const unsigned char RBC_FORWARD_COMMAND[17] = {0xFF, 0xFF, 0xAA, 0x55, 0x
                                                       0x00, 0x00, 0x00, 0x00, 0x01, 0x01, 0x01, 0x00};
 static const int FORWARD_PAUSE_MS = 200;
 static const int CAPTURE_TIMEOUT_MS = 10000;
-static const int POLL_LIMIT_MS = 1000;
 static const int MAX_PACKET = 100;
 
 bool DataLinkRoboBuilder::scanPorts(QStringList& portList) { return scanPortsAt(portList, RBC_BAUD); }
@@ -154,21 +153,11 @@ bool DataLinkRoboBuilder::captureImage(unsigned char* frame, QProgressDialog* pr
     return true;
 }
 
-bool DataLinkRoboBuilder::waitReady()
+// The short-command camera is ready when both bare data bytes of its answer
+// to the poll are 0.
+static bool dataBytesZero(const unsigned char* reply)
 {
-    unsigned char ping[16];
-    int length = makePacket(ping, false, CAM_PING);
-    unsigned char reply[6 + REPLY_SLACK] = {0};
-    bus_hal_sleep(100);
-    BusCounter start;
-    bus_hal_start(&start);
-    for (;;) {
-        if (transfer(ping, length, reply, 6, 100, nullptr) && reply[REPLY_DATA] == 0 && reply[REPLY_DATA + 1] == 0)
-            return true;
-        bus_hal_sleep(10);
-        if (elapsedExceeds(&start, POLL_LIMIT_MS))
-            return false;
-    }
+    return reply[REPLY_DATA] == 0 && reply[REPLY_DATA + 1] == 0;
 }
 
 bool DataLinkRoboBuilder::readRegions(RegionTable* table, char* message, int messageSize)
@@ -178,7 +167,7 @@ bool DataLinkRoboBuilder::readRegions(RegionTable* table, char* message, int mes
         appendMessage(message, messageSize, ", error in capture");
         return false;
     }
-    if (!waitReady()) {
+    if (!waitResultReady(dataBytesZero, nullptr, 0)) {
         appendMessage(message, messageSize, ", timeout in capt.");
         return false;
     }
@@ -195,7 +184,7 @@ bool DataLinkRoboBuilder::readRegions(RegionTable* table, char* message, int mes
 
 bool DataLinkRoboBuilder::readBlockResult(const unsigned char* trigger, uint8_t* dest, int count)
 {
-    return sendTrigger(trigger, 7) && waitReady() && readBlocks(dest, count, 200);
+    return sendTrigger(trigger, 7) && waitResultReady(dataBytesZero, nullptr, 0) && readBlocks(dest, count, 200);
 }
 
 bool DataLinkRoboBuilder::readGriding(GridResult* result, char*, int)
