@@ -3,9 +3,13 @@
 #include "lumeye_cli.h"
 
 #include "datalink.h"
+#include "factoryfile.h"
 #include "lumeye_term.h"
 #include "lutview.h"
 #include "resultdrawing.h"
+#include "savefile.h"
+
+#include <QBuffer>
 
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -104,13 +108,12 @@ bool endsWithPng(const std::string& name)
     return tail == ".png";
 }
 
+// Output files appear only complete: written to a temporary file in the
+// same folder and renamed into place.
 bool writeFile(const std::string& name, const unsigned char* data, size_t size)
 {
-    FILE* f = fopen(name.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool written = fwrite(data, 1, size, f) == size;
-    return fclose(f) == 0 && written;
+    return saveFileAtomically(QString::fromLocal8Bit(name.c_str()),
+                              QByteArray(reinterpret_cast<const char*>(data), int(size)));
 }
 
 // Reads a file of exactly size bytes.
@@ -136,7 +139,12 @@ bool renderFrame(const unsigned char* frame, QImage* image)
 
 bool savePng(const QImage& image, const std::string& name)
 {
-    return image.convertToFormat(QImage::Format_RGB888).save(QString::fromLocal8Bit(name.c_str()), "PNG");
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.convertToFormat(QImage::Format_RGB888).save(&buffer, "PNG"))
+        return false;
+    return saveFileAtomically(QString::fromLocal8Bit(name.c_str()), png);
 }
 
 void printHexRows(const uint8_t* bytes, int rows, int columns)
@@ -164,7 +172,7 @@ private:
     int regWrite();
     int factory();
 
-    int noCamera();
+    int noCamera(bool answered);
     bool captureFrame(unsigned char* frame);
     int saveResultImage(const unsigned char* frame, const RegionTable* regions, const GridResult* grid,
                         const GvgResult* gvg);
@@ -185,8 +193,8 @@ int Session::run()
     char message[1024] = "";
     const bool answered = link_->checkCamera(message, sizeof message);
     fprintf(stderr, "%s\n", message);
-    if (!answered)
-        return noCamera();
+    if (!answered || link_->camModel == CAM_MODEL_NONE)
+        return noCamera(answered);
 
     if (command == "capture")
         return capture();
@@ -203,11 +211,14 @@ int Session::run()
     return factory();
 }
 
-int Session::noCamera()
+int Session::noCamera(bool answered)
 {
     const std::string port = std::to_string(options_.port);
     if (!link_->portOpen)
         return fail("cannot open port %s", port);
+    // "Not found": something answers, but not as a camera this tool knows.
+    if (answered)
+        return fail("no known camera on port %s", port);
     return fail("no camera answers on port %s", port);
 }
 
@@ -226,8 +237,8 @@ int Session::check()
     char message[1024] = "";
     const bool answered = link_->checkCamera(message, sizeof message);
     printf("%s\n", message);
-    if (!answered)
-        return noCamera();
+    if (!answered || link_->camModel == CAM_MODEL_NONE)
+        return noCamera(answered);
     return EXIT_OK;
 }
 
@@ -366,54 +377,26 @@ int Session::regWrite()
     return EXIT_OK;
 }
 
-// Reads the register/value pairs of a factory file: hexadecimal numbers
-// separated by white space.  Anything else makes the whole file invalid, so
-// a damaged file writes nothing.
-bool readFactoryPairs(const std::string& file, std::vector<std::pair<unsigned, unsigned>>* pairs,
-                      std::string* problem)
-{
-    std::ifstream in(file);
-    if (!in) {
-        *problem = "cannot open " + file;
-        return false;
-    }
-    std::vector<unsigned> numbers;
-    std::string token;
-    while (in >> token) {
-        unsigned value = 0;
-        char extra = 0;
-        if (token.size() > 10 || sscanf(token.c_str(), "%X%c", &value, &extra) != 1) {
-            *problem = file + ": '" + token + "' is not a hexadecimal number";
-            return false;
-        }
-        numbers.push_back(value);
-    }
-    if (numbers.size() % 2 != 0) {
-        *problem = file + ": the last register has no value";
-        return false;
-    }
-    for (size_t i = 0; i < numbers.size(); i += 2)
-        pairs->push_back({numbers[i], numbers[i + 1]});
-    return true;
-}
-
+// The factory file is read whole first: a register outside 00..FF, text
+// that is not a hexadecimal number or a register without value makes the
+// whole file invalid, so a damaged file writes nothing.
 int Session::factory()
 {
-    std::vector<std::pair<unsigned, unsigned>> pairs;
-    std::string problem;
-    if (!readFactoryPairs(options_.args[0], &pairs, &problem))
-        return fail("%s", problem);
+    const std::string& path = options_.args[0];
+    const FactoryFile file = readFactoryFile(path);
+    if (file.problem != FACTORY_OK)
+        return fail("%s", factoryProblemText(path, file));
     TextProgress progress("factory");
     int failed = 0;
-    for (const auto& pair : pairs) {
-        if (!link_->writeRegister(int(pair.first & 0xFF), int(pair.second & 0xFF)))
+    for (const RegisterWrite& write : file.writes) {
+        if (!link_->writeRegister(write.address, write.value))
             ++failed;
-        progress.dialog()->setValue(int(pair.first * 100 / 160));
+        progress.dialog()->setValue(write.address * 100 / 160);
     }
     progress.dialog()->setValue(100);
     progress.finish();
     if (failed > 0)
-        return fail("%s", std::to_string(failed) + " of " + std::to_string(pairs.size()) +
+        return fail("%s", std::to_string(failed) + " of " + std::to_string(file.writes.size()) +
                               " register writes got no answer");
     return EXIT_OK;
 }

@@ -50,6 +50,11 @@ public:
     virtual bool readRegions(RegionTable* table, char* message, int messageSize) = 0;
     virtual bool readGriding(GridResult* result, char* message, int messageSize) = 0;
     virtual bool readGVG(GvgResult* result, char* message, int messageSize) = 0;
+
+    // True when the port is open but the device behind it has gone (cable
+    // pulled, adapter unplugged): every operation then fails at once, and
+    // the caller should close the port.
+    bool portLost() const;
 };
 
 // Camera on its own bus through a USB2Dynamixel adapter at 1,000,000 baud.

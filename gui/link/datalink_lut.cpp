@@ -31,8 +31,11 @@ static bool waitAck(int limitMs)
     bus_hal_start(&start);
     unsigned char ack;
     for (;;) {
-        if (bus_hal_rx(&ack, 1) > 0)
+        int n = bus_hal_rx(&ack, 1);
+        if (n > 0)
             break;
+        if (n < 0 && bus_hal_lost())
+            return false;  // the device is gone
         if (elapsedExceeds(&start, limitMs))
             break;
     }
@@ -99,7 +102,7 @@ static bool readWord(unsigned char* lut, int i)
         int n = bus_hal_rx(word + got, 2 - got);
         if (n > 0)
             got += n;
-        else if (elapsedExceeds(&start, READ_ACK_MS))
+        else if ((n < 0 && bus_hal_lost()) || elapsedExceeds(&start, READ_ACK_MS))
             return false;
     }
     lut[2 * i + 1] = word[0];

@@ -56,6 +56,8 @@ bool DataLinkUSB2Dyn::waitResultReady(ReadyReply ready, char* message, int messa
     for (;;) {
         if (transfer(ping, length, reply, 6, 100, nullptr) && ready(reply))
             return true;
+        if (portLost())
+            return false;  // no poll can be answered any more
         bus_hal_sleep(10);
         if (message)
             appendMessage(message, messageSize, "  %d,%d,%d,%d,%d,%d", reply[0], reply[1], reply[2], reply[3],

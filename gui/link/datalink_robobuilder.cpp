@@ -93,6 +93,8 @@ bool DataLinkRoboBuilder::transfer(const unsigned char* packet, int length, unsi
         int n = bus_hal_rx(reply + offset + got, count + 6 - got);
         if (n > 0)
             got += n;
+        else if (n < 0 && bus_hal_lost())
+            return false;  // the device is gone: no reply can come
         if (progress && count > 0)
             progress->setValue((got < count ? got : count) * 100 / count);
         if (got >= count)

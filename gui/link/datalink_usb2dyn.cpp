@@ -41,6 +41,44 @@ void DataLinkUSB2Dyn::closePort()
     bus_hal_close();
 }
 
+bool DataLink::portLost() const { return portOpen && bus_hal_lost(); }
+
+// The instruction of a camera packet: the byte after FF FF id length.
+static int packetInstruction(const unsigned char* packet, int length)
+{
+    for (int i = 0; i + 4 < length; ++i)
+        if (packet[i] == 0xFF && packet[i + 1] == 0xFF)
+            return packet[i + 4];
+    return -1;
+}
+
+// The camera answers with status packets led by FF FF 64, except for the
+// pictures and the LUT mode's '*', which come bare.
+static bool repliesWithStatusPacket(int instruction)
+{
+    return instruction != CAM_CAPTURE && instruction != CAM_CAPTURE_BANDED && instruction != CAM_LUT_MODE;
+}
+
+// Drops what stands before the status packet's header FF FF 64 in the
+// received bytes; returns how many bytes are left.  Without a whole header
+// only a tail that may begin one (FF, or FF FF) is kept.
+static int alignOnHeader(unsigned char* reply, int received, bool* aligned)
+{
+    int start = received;
+    for (int i = 0; i + 2 < received; ++i)
+        if (reply[i] == 0xFF && reply[i + 1] == 0xFF && reply[i + 2] == CAMERA_ID) {
+            start = i;
+            *aligned = true;
+            break;
+        }
+    if (!*aligned) {
+        while (start > 0 && received - start < 2 && reply[start - 1] == 0xFF)
+            --start;
+    }
+    memmove(reply, reply + start, size_t(received - start));
+    return received - start;
+}
+
 bool DataLinkUSB2Dyn::transfer(const unsigned char* packet, int length, unsigned char* reply, int replyLength,
                                int timeoutMs, QProgressDialog* progress)
 {
@@ -63,19 +101,27 @@ bool DataLinkUSB2Dyn::transfer(const unsigned char* packet, int length, unsigned
     copy[length - 1] = static_cast<unsigned char>(~sum);
     bus_hal_tx(copy, length);
 
+    // Stray bytes ahead of a status packet are skipped: the reply counts
+    // from its header on.
+    bool aligned = replyLength == 0 || !repliesWithStatusPacket(packetInstruction(copy, length));
     BusCounter start;
     bus_hal_start(&start);
     int received = 0;
     for (;;) {
         int n = bus_hal_rx(reply + received, replyLength - received);
-        if (n > 0)
+        if (n > 0) {
             received += n;
+            if (!aligned)
+                received = alignOnHeader(reply, received, &aligned);
+        } else if (n < 0 && bus_hal_lost()) {
+            return false;  // the device is gone: no reply can come
+        }
         if (progress && replyLength > 0)
             progress->setValue(received * 100 / replyLength);
-        if (received >= replyLength || elapsedExceeds(&start, timeoutMs))
+        if ((aligned && received >= replyLength) || elapsedExceeds(&start, timeoutMs))
             break;
     }
-    return received >= replyLength;
+    return aligned && received >= replyLength;
 }
 
 // Model by the status byte s and register 0 (d) of the identification reply.

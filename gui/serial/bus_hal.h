@@ -14,6 +14,10 @@ void bus_hal_close();
 void bus_hal_clear();
 int bus_hal_tx(const unsigned char* pPacket, int numPacket);
 int bus_hal_rx(unsigned char* pPacket, int numPacket);
+// 1 once a read or write on the open port found the device gone (cable
+// pulled, adapter or emulator vanished), as opposed to a line that is merely
+// silent; 0 otherwise.  Cleared by the next open or close.
+int bus_hal_lost();
 void bus_hal_set_timeout(int numRcvByte);
 int bus_hal_timeout();
 

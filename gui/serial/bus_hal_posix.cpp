@@ -21,6 +21,7 @@
 #include <thread>
 
 static int gBusFd = -1;  // the open port; -1 whenever no port is open
+static bool gbLost = false;  // a read or write found the device gone
 
 BusCounter bus_hal_platform_counter()
 {
@@ -72,6 +73,22 @@ static bool configureLine(int fd, float baudrate)
     return true;
 }
 
+int bus_hal_lost() { return gbLost ? 1 : 0; }
+
+// Failures that mean the device itself is gone rather than a passing hitch.
+static bool deviceGone(int error)
+{
+    return error == EIO || error == ENXIO || error == ENODEV || error == EBADF;
+}
+
+// Records a failed read or write and reports it as -1.
+static int failed(bool gone)
+{
+    if (gone)
+        gbLost = true;
+    return -1;
+}
+
 int bus_hal_open(int devIndex, float baudrate)
 {
     bus_hal_close();
@@ -98,6 +115,7 @@ void bus_hal_close()
         close(gBusFd);
         gBusFd = -1;
     }
+    gbLost = false;
 }
 
 void bus_hal_clear()
@@ -118,13 +136,13 @@ int bus_hal_tx(const unsigned char* pPacket, int numPacket)
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR)
-            return -1;
+            return failed(deviceGone(errno));
         // Output queue full: wait until the line takes more.
         pollfd p{gBusFd, POLLOUT, 0};
         if (poll(&p, 1, 100) < 0 && errno != EINTR)
             return -1;
         if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
-            return -1;
+            return failed(true);
     }
     return done;
 }
@@ -142,14 +160,14 @@ int bus_hal_rx(unsigned char* pPacket, int numPacket)
     if (ready == 0)
         return 0;
     if (p.revents & POLLNVAL)
-        return -1;
+        return failed(true);
     ssize_t n = read(gBusFd, pPacket, size_t(numPacket));
     if (n > 0)
         return int(n);
     if (n < 0 && (errno == EAGAIN || errno == EINTR))
         return 0;
     // End of file or EIO: the device has gone (pty closed, adapter unplugged).
-    return -1;
+    return failed(n == 0 || deviceGone(errno));
 }
 
 void bus_hal_sleep(int ms)

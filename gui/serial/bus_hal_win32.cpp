@@ -8,6 +8,7 @@
 #include <cstdio>
 
 static HANDLE ghBusHandle = INVALID_HANDLE_VALUE;
+static bool gbLost = false;  // a read or write found the device gone
 
 BusCounter bus_hal_platform_counter()
 {
@@ -75,6 +76,32 @@ static bool configurePort(HANDLE h, float baudrate)
     return SetCommTimeouts(h, &Timeouts) != 0;
 }
 
+int bus_hal_lost() { return gbLost ? 1 : 0; }
+
+// A failed read or write on an open port: the driver's error tells a
+// vanished device (USB adapter unplugged) from a line error, which with
+// abort-on-error also fails the calls but leaves the device there.
+static int failed()
+{
+    if (ghBusHandle == INVALID_HANDLE_VALUE)
+        return -1;
+    switch (GetLastError()) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_BAD_COMMAND:
+    case ERROR_GEN_FAILURE:
+    case ERROR_INVALID_HANDLE:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_NOT_READY:
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_DEVICE_REMOVED:
+        gbLost = true;
+        break;
+    default:
+        break;
+    }
+    return -1;
+}
+
 int bus_hal_open(int devIndex, float baudrate)
 {
     bus_hal_close();
@@ -97,6 +124,7 @@ void bus_hal_close()
         CloseHandle(ghBusHandle);
         ghBusHandle = INVALID_HANDLE_VALUE;
     }
+    gbLost = false;
 }
 
 void bus_hal_clear()
@@ -109,7 +137,7 @@ int bus_hal_tx(const unsigned char* pPacket, int numPacket)
 {
     DWORD dwWritten = 0;
     if (!WriteFile(ghBusHandle, pPacket, DWORD(numPacket), &dwWritten, NULL))
-        return -1;
+        return failed();
     return int(dwWritten);
 }
 
@@ -117,7 +145,7 @@ int bus_hal_rx(unsigned char* pPacket, int numPacket)
 {
     DWORD dwRead = 0;
     if (!ReadFile(ghBusHandle, pPacket, DWORD(numPacket), &dwRead, NULL))
-        return -1;
+        return failed();
     return int(dwRead);
 }
 

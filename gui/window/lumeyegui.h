@@ -68,22 +68,33 @@ private:
     // Marks the window as inside a link operation for one scope. The
     // progress dialogs of long operations process events, which can deliver
     // a timer tick while the link is still busy; timerTick stays out of the
-    // link while the flag is set. Restores the previous state, so scopes nest.
+    // link while the flag is set. Restores the previous state, so scopes
+    // nest. When the outermost scope ends and the device turned out to be
+    // gone, the window disconnects and says so.
     class LinkBusy {
     public:
-        explicit LinkBusy(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
-        ~LinkBusy() { flag_ = previous_; }
+        explicit LinkBusy(LumeyeGUI* window) : window_(window), previous_(window->linkBusy)
+        {
+            window_->linkBusy = true;
+        }
+        ~LinkBusy()
+        {
+            window_->linkBusy = previous_;
+            if (!previous_)
+                window_->noticeLostDevice();
+        }
         LinkBusy(const LinkBusy&) = delete;
         LinkBusy& operator=(const LinkBusy&) = delete;
 
     private:
-        bool& flag_;
+        LumeyeGUI* window_;
         bool previous_;
     };
 
     // Connection.
     void enableConnectedControls();
     void enableDisconnectedControls();
+    void noticeLostDevice();
     // Capture.
     void captureStream();
     bool captureSample();
@@ -95,4 +106,5 @@ private:
     void readSettingsBack();
 
     bool linkBusy = false;  // a slot is inside a link operation
+    int connectedPort = 0;  // the port number Connect opened
 };

@@ -26,7 +26,7 @@ void LumeyeGUI::timerTick()
     // still inside the link: skip it; pending setting changes stay pending.
     if (linkBusy)
         return;
-    LinkBusy busy(linkBusy);
+    LinkBusy busy(this);
 
     if (link->portOpen) {
         if (settingsChanged && ui.autoUpdateSettings->isChecked() && settingsPageActive())

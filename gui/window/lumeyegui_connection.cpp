@@ -37,7 +37,7 @@ void LumeyeGUI::selectConnType(int index)
 void LumeyeGUI::portsFocused()
 {
     if (link) {
-        LinkBusy busy(linkBusy);
+        LinkBusy busy(this);
         QStringList ports;
         // A scan that finds nothing keeps the previous list.
         if (link->scanPorts(ports)) {
@@ -55,7 +55,7 @@ void LumeyeGUI::connectClicked(bool checked)
         ui.pushButton_connect->setChecked(false);
         return;
     }
-    LinkBusy busy(linkBusy);
+    LinkBusy busy(this);
     if (!checked) {
         link->closePort();
         ui.status->setText(QStringLiteral("Port Closed"));
@@ -64,7 +64,8 @@ void LumeyeGUI::connectClicked(bool checked)
     }
     // An empty list or a text that is no number opens port 0; a port that
     // does not open is reported by the camera check.
-    link->openPort(ui.comboBox_port->currentText().toInt(nullptr, 10));
+    connectedPort = ui.comboBox_port->currentText().toInt(nullptr, 10);
+    link->openPort(connectedPort);
     char message[CHECK_MESSAGE_SIZE] = "";
     link->checkCamera(message, sizeof message);
     ui.status->setText(QString::fromLatin1(message));
@@ -75,7 +76,7 @@ void LumeyeGUI::checkCameraLink()
 {
     if (!link)
         return;
-    LinkBusy busy(linkBusy);
+    LinkBusy busy(this);
     char message[CHECK_MESSAGE_SIZE] = "";
     link->checkCamera(message, sizeof message);
     ui.status->setText(QString::fromLatin1(message));
@@ -106,4 +107,17 @@ void LumeyeGUI::enableDisconnectedControls()
                                        ui.groupBoxDirectRegAccess, ui.readLUT, ui.WriteLUT};
     for (QWidget* control : cameraControls)
         control->setEnabled(false);
+}
+
+// The device vanished under an open port (cable pulled, adapter unplugged):
+// every further operation would fail, so the window closes the port and
+// goes back to the disconnected state, as a click on Connect would.
+void LumeyeGUI::noticeLostDevice()
+{
+    if (!link || !link->portLost())
+        return;
+    link->closePort();
+    ui.pushButton_connect->setChecked(false);
+    enableDisconnectedControls();
+    ui.status->setText(QStringLiteral("Connection lost: COM%1").arg(connectedPort));
 }

@@ -6,6 +6,8 @@
 
 #include <QProgressDialog>
 
+#include <cstring>
+
 namespace {
 const int PROGRESS_SHOW_MS = 100;
 
@@ -26,7 +28,7 @@ void LumeyeGUI::writeLutClicked()
 {
     if (!link)
         return;
-    LinkBusy busy(linkBusy);
+    LinkBusy busy(this);
     QProgressDialog progress(QStringLiteral("Writing LUT..."), QStringLiteral("Abort Write"), 0, 100, this);
     setUpTransferDialog(progress);
     if (!link->writeLut(ui.lutView->lutData(), &progress))
@@ -38,21 +40,25 @@ void LumeyeGUI::writeLutClicked()
     progress.setValue(100);
 }
 
+// The camera's table arrives in a buffer of its own and replaces the
+// editor's table only when all of it came: a failed or aborted read leaves
+// the user's unsaved edits as they were.
 void LumeyeGUI::readLutClicked()
 {
     if (!link)
         return;
-    LinkBusy busy(linkBusy);
+    LinkBusy busy(this);
     QProgressDialog progress(QStringLiteral("Reading LUT..."), QStringLiteral("Abort Read"), 0, 100, this);
     setUpTransferDialog(progress);
-    if (!link->readLut(ui.lutView->lutData(), &progress))
+    unsigned char table[LUT_SIZE];
+    if (!link->readLut(table, &progress)) {
         ui.status->setText(QStringLiteral("Error Reading LUT"));
-    else if (progress.wasCanceled())
+    } else if (progress.wasCanceled()) {
         ui.status->setText(QStringLiteral("LUT Read Aborted"));
-    else
+    } else {
+        std::memcpy(ui.lutView->lutData(), table, LUT_SIZE);
         ui.status->setText(QStringLiteral("LUT Read Successfully"));
-    // The table was overwritten in place, completely or in part: show it as
-    // it now stands.
+    }
     ui.lutView->renderLut();
     updateLutImage();
     progress.setValue(100);

@@ -25,7 +25,7 @@ void LumeyeGUI::regionResults()
 {
     if (!link)
         return;
-    LinkBusy busy(linkBusy);
+    LinkBusy busy(this);
     char message[MESSAGE_SIZE] = "msg:";
     const QImage image = baseImage(*ui.lutView);
     RegionTable table;
@@ -44,7 +44,7 @@ void LumeyeGUI::gridingResults()
 {
     if (!link)
         return;
-    LinkBusy busy(linkBusy);
+    LinkBusy busy(this);
     char message[MESSAGE_SIZE] = " ";
     const QImage image = baseImage(*ui.lutView);
     GridResult grid;
@@ -63,7 +63,7 @@ void LumeyeGUI::GVGResults()
 {
     if (!link)
         return;
-    LinkBusy busy(linkBusy);
+    LinkBusy busy(this);
     char message[MESSAGE_SIZE] = " ";
     const QImage image = baseImage(*ui.lutView);
     GvgResult gvg;

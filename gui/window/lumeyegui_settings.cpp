@@ -4,12 +4,10 @@
 #include "lumeyegui.h"
 
 #include "datalink.h"
+#include "factoryfile.h"
 
 #include <QProgressDialog>
 
-#include <algorithm>
-#include <climits>
-#include <cstdio>
 
 namespace {
 const int AUTO_UPDATE_REGISTER = 0x02;
@@ -32,7 +30,7 @@ void LumeyeGUI::toggleAutoUpdate(bool checked)
         return;
     const bool model30 = link->camModel == CAM_MODEL_30;
     if (!model30) {
-        LinkBusy busy(linkBusy);
+        LinkBusy busy(this);
         link->writeRegister(AUTO_UPDATE_REGISTER, checked ? AUTO_UPDATE_ON : AUTO_UPDATE_OFF);
     }
     ui.groupBoxImageSettings->setEnabled(checked);
@@ -124,32 +122,35 @@ void LumeyeGUI::readSettingsBack()
     ui.blueGain->setValue(regs[0x16]);
 }
 
-// Writes each register/value pair of the factory file as it is read. The
-// file is pairs of hexadecimal numbers; the first text that does not read as
-// a pair ends it, so a damaged file never writes a guessed pair. The dialog's
-// button is not consulted: a half-restored register set is worse than
-// waiting for the end.
+// Writes the register/value pairs of the factory file in file order. The
+// file is read whole first: a register the camera does not have (outside
+// 00..FF) makes it write nothing at all, and the first text that does not
+// read as a pair ends it, so a damaged file never writes a guessed pair. The
+// dialog's button is not consulted: a half-restored register set is worse
+// than waiting for the end.
 void LumeyeGUI::resetFactory()
 {
     if (!link)
         return;
-    FILE* file = std::fopen(FACTORY_FILE, "r");
-    if (!file) {
+    const FactoryFile file = readFactoryFile(FACTORY_FILE);
+    if (file.problem == FACTORY_CANNOT_OPEN) {
         ui.status->setText(QStringLiteral("Error Opening camerareg15.txt"));
         return;
     }
-    LinkBusy busy(linkBusy);
+    if (file.problem == FACTORY_BAD_REGISTER) {
+        ui.status->setText(QString::fromStdString(factoryProblemText(FACTORY_FILE, file)));
+        return;
+    }
+    LinkBusy busy(this);
     QProgressDialog progress(QStringLiteral("Writing Camera Settings..."), QStringLiteral("Abort Write"), 0, 100,
                              this);
     progress.setMinimumDuration(PROGRESS_SHOW_MS);
     progress.setWindowModality(Qt::WindowModal);
-    unsigned int address, value;
-    while (std::fscanf(file, "%X %X", &address, &value) == 2) {
-        link->writeRegister(static_cast<int>(address), static_cast<int>(value & 0xFF));
-        progress.setValue(static_cast<int>(std::min<long long>(address * 100LL / 160, INT_MAX)));
+    for (const RegisterWrite& write : file.writes) {
+        link->writeRegister(write.address, write.value);
+        progress.setValue(write.address * 100 / 160);
     }
     progress.setValue(100);
-    std::fclose(file);
 }
 
 // A failed read leaves regData as it was: the byte is defined only on success.
@@ -157,7 +158,7 @@ void LumeyeGUI::readReg()
 {
     if (!link)
         return;
-    LinkBusy busy(linkBusy);
+    LinkBusy busy(this);
     unsigned char data;
     if (link->readRegisters(ui.regAddr->value(), 1, &data))
         ui.regData->setValue(data);
@@ -167,6 +168,6 @@ void LumeyeGUI::writeReg()
 {
     if (!link)
         return;
-    LinkBusy busy(linkBusy);
+    LinkBusy busy(this);
     link->writeRegister(ui.regAddr->value(), ui.regData->value());
 }

@@ -222,3 +222,105 @@ TEST_P(CamsimLinks, SilentCameraGivesNoPingResponse)
     EXPECT_FALSE(answered);
     EXPECT_EQ(link->camModel, 15);
 }
+
+namespace {
+
+// The two links that frame on the camera's bus: their status replies carry
+// the header FF FF 64, which the link looks for.
+class BusFramedLinks : public CamsimLinks {
+protected:
+    void connectWithFaults(const CamSimFaults& faults)
+    {
+        connect(20);
+        camera->sim().setFaults(faults);
+    }
+};
+
+const Connection BUS_CONNECTIONS[] = {CONNECTIONS[0], CONNECTIONS[2]};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Emulator, BusFramedLinks, ::testing::ValuesIn(BUS_CONNECTIONS),
+                         [](const ::testing::TestParamInfo<Connection>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Bytes on the line ahead of a reply (noise after the purge) are skipped up
+// to the header, also when they hold a lone FF or an FF FF of their own.
+TEST_P(BusFramedLinks, StatusRepliesAfterStrayBytesGiveTheRightData)
+{
+    CamSimFaults faults;
+    faults.strayBytes = {0xFF, 0x0A, 0xFF, 0xFF, 0x14, 0xFF};
+    connectWithFaults(faults);
+    CamSim& sim = camera->sim();
+    bool answered = false;
+    EXPECT_EQ(checkMessage(*link, &answered), "Check Camera: Lumeye2 Found");
+
+    EXPECT_TRUE(link->writeRegister(0x5A, 0x33));
+    EXPECT_EQ(sim.registers()[0x5A], 0x33);
+    unsigned char block[160];
+    ASSERT_TRUE(link->readRegisters(0, 160, block));
+    const auto regs = sim.registers();
+    EXPECT_EQ(CamBytes(block, block + 160), CamBytes(regs.begin(), regs.begin() + 160));
+
+    RegionTable table;
+    memset(&table, 0, sizeof table);
+    char message[1024] = "msg:";
+    ASSERT_TRUE(link->readRegions(&table, message, sizeof message)) << message;
+    const CamBytes memory = sim.regionMemory();
+    EXPECT_EQ(CamBytes(reinterpret_cast<uint8_t*>(&table.entry[1]), reinterpret_cast<uint8_t*>(&table.entry[16])),
+              CamBytes(memory.begin() + 16, memory.end()));
+    GridResult grid;
+    GvgResult gvg;
+    ASSERT_TRUE(link->readGriding(&grid, message, sizeof message));
+    EXPECT_EQ(CamBytes(grid.cell, grid.cell + 768), sim.gridResult());
+    ASSERT_TRUE(link->readGVG(&gvg, message, sizeof message));
+    EXPECT_EQ(CamBytes(gvg.cell, gvg.cell + 320), sim.gvgResult());
+}
+
+// Replies without their header are no replies: each operation fails as if
+// the camera had not answered, and leaves its output untouched.  Noise in
+// front makes each of them as long as a whole reply, so counting bytes alone
+// would take it.
+TEST_P(BusFramedLinks, HeaderThatNeverComesIsNoReply)
+{
+    CamSimFaults faults;
+    faults.headerless = true;
+    faults.strayBytes = {0x11, 0x22, 0x33};
+    connectWithFaults(faults);
+    link->camModel = 15;
+    bool answered = true;
+    EXPECT_EQ(checkMessage(*link, &answered), "Check Camera: No PING Resp.");
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(link->camModel, 15);
+
+    EXPECT_FALSE(link->writeRegister(0x5A, 0x33));
+    unsigned char value = 0xEE;
+    EXPECT_FALSE(link->readRegisters(0x00, 1, &value));
+    EXPECT_EQ(value, 0xEE);
+
+    RegionTable table;
+    memset(&table, 0xEE, sizeof table);
+    char message[1024] = "msg:";
+    EXPECT_FALSE(link->readRegions(&table, message, sizeof message));
+    EXPECT_EQ(table.entry[1].tag, 0xEE);
+    GridResult grid;
+    EXPECT_FALSE(link->readGriding(&grid, message, sizeof message));
+}
+
+// A camera that vanishes is noticed by the first read: the operation fails
+// at once instead of waiting out its time-out, and the link says so.
+TEST_P(CamsimLinks, VanishedCameraFailsAtOnce)
+{
+    connect(20);
+    EXPECT_FALSE(link->portLost());
+    camera.reset();  // the emulator stops and its pty closes
+    static unsigned char frame[FRAME_SIZE];
+    EXPECT_FALSE(link->captureImage(frame, nullptr));
+    EXPECT_TRUE(link->portLost());
+    unsigned char lut[LUT_SIZE] = {0};
+    QProgressDialog dialog;
+    EXPECT_FALSE(link->readLut(lut, &dialog));
+    link->closePort();
+    EXPECT_FALSE(link->portLost());
+}

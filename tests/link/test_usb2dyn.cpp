@@ -92,6 +92,66 @@ TEST_F(Usb2DynWire, TransferDropsBytesThatWaitedBeforeTheCommand)
     EXPECT_EQ(Bytes(reply, reply + 6), statusPacket(0));
 }
 
+// A status reply counts from its header FF FF 64: what comes before it is
+// noise and is dropped, whether or not it looks like the start of a header.
+TEST_F(Usb2DynWire, StatusReplyCountsFromItsHeader)
+{
+    const Bytes reply = statusPacket(20, {0x42});  // 7 bytes
+    struct Case {
+        const char* name;
+        Bytes arriving;
+        bool ok;
+    } cases[] = {
+        {"clean", reply, true},
+        {"noise before", concat({hexBytes("00 12"), reply}), true},
+        {"a lone FF before", concat({hexBytes("FF 00"), reply}), true},
+        {"FF FF of another identifier before", concat({hexBytes("FF FF 65 01"), reply}), true},
+        {"one FF more", concat({hexBytes("FF"), reply}), true},
+        {"noise as long as the reply and more", concat({pattern(9, 3), reply}), true},
+        {"header lost, noise to full length", concat({hexBytes("00 00 00"), Bytes(reply.begin() + 3, reply.end())}),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        play({expect(9, c.arriving)});
+        Bytes packet = hexBytes("78 FF FF 64 04 0C 00 01 8A");
+        unsigned char got[7 + 7] = {0};
+        EXPECT_EQ(link.transfer(packet.data(), 9, got, 7, 300, nullptr), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(Bytes(got, got + 7), reply);
+        }
+    }
+}
+
+// The pictures and the LUT mode's answer come bare: nothing to align on.
+TEST_F(Usb2DynWire, RawRepliesAreTakenAsTheyCome)
+{
+    play({expect(7, hexBytes("2A"))});
+    Bytes lutMode = hexBytes("78 FF FF 64 02 10 89");
+    unsigned char star[1 + 7] = {0};
+    ASSERT_TRUE(link.transfer(lutMode.data(), 7, star, 1, 300, nullptr));
+    EXPECT_EQ(star[0], '*');
+
+    const Bytes picture = concat({hexBytes("FF FF 64"), pattern(FRAME_SIZE - 3, 5)});
+    play({expect(7, picture)});
+    Bytes capture = hexBytes("78 FF FF 64 02 17 82");
+    static unsigned char wire[FRAME_SIZE + 7];
+    ASSERT_TRUE(link.transfer(capture.data(), 7, wire, FRAME_SIZE, 1000, nullptr));
+    EXPECT_EQ(Bytes(wire, wire + FRAME_SIZE), picture);
+}
+
+// A vanished device ends the wait at once instead of after the time-out.
+TEST_F(Usb2DynWire, DeviceGoneEndsTheTransferAtOnce)
+{
+    PeerStep hangUp = expect(7);
+    hangUp.hangUp = true;
+    play({hangUp});
+    Bytes capture = hexBytes("78 FF FF 64 02 17 82");
+    static unsigned char wire[FRAME_SIZE + 7];
+    EXPECT_FALSE(link.transfer(capture.data(), 7, wire, FRAME_SIZE, 10000, nullptr));
+    EXPECT_TRUE(link.portLost());
+}
+
 TEST(ScanPorts, ListsEveryPortThatOpensByItsNumber)
 {
     PtyPort com0(0);

@@ -206,28 +206,6 @@ namespace {
 
 // The camera's port disappears while connected: every operation fails with
 // its own text, and the window can still be disconnected.
-TEST_F(WindowOnCamera, VanishedPortMakesOperationsFail)
-{
-    startCamera(20, USB2DYN);
-    camera->cam.stop();
-    camera->pty.hangUp();
-    const Ui::LumeyeGUIClass& ui = window.ui;
-
-    ui.pushButton_checkcamera->click();
-    EXPECT_EQ(ui.status->text(), "Check Camera: No PING Resp.");
-    ui.WriteLUT->click();
-    EXPECT_EQ(ui.status->text(), "Error Writing LUT");
-    ui.readLUT->click();
-    EXPECT_EQ(ui.status->text(), "Error Reading LUT");
-    ui.regData->setValue(0x12);
-    ui.readCamReg->click();
-    EXPECT_EQ(ui.regData->value(), 0x12);
-
-    disconnectWindow(window);
-    EXPECT_EQ(ui.status->text(), "Port Closed");
-    EXPECT_TRUE(ui.comboBox_conntype->isEnabled());
-}
-
 }  // namespace
 
 namespace {

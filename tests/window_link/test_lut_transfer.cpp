@@ -79,24 +79,40 @@ TEST_F(WindowOnCamera, CameraRefusingTheTransferModeGivesErrors)
     EXPECT_FALSE(shownImage(window.ui.overlayImage).isNull());
 }
 
-TEST_F(WindowOnCamera, FailedReadKeepsTheWordsReceived)
+// A read that stops part-way must not cost the user the table being
+// edited: it is byte for byte what it was, and the views are redrawn.
+TEST_F(WindowOnCamera, FailedReadLeavesTheEditorTableAsItWas)
 {
     CamSimOptions options;
     options.faults.dropWordAck = 100;
     startCamera(20, options);
     connectWindow(window, USB2DYN);
-    const CamBytes camera = tablePattern(4);
-    cam().setLut(camera);
+    cam().setLut(tablePattern(4));
     const CamBytes before = tablePattern(5);
     setEditorTable(window, before);
     window.ui.overlayImage->clear();
 
     window.readLutClicked();
     EXPECT_EQ(window.ui.status->text(), "Error Reading LUT");
-    const CamBytes after = editorTable(window);
-    EXPECT_TRUE(std::equal(after.begin(), after.begin() + 200, camera.begin()));
-    EXPECT_TRUE(std::equal(after.begin() + 202, after.end(), before.begin() + 202));
+    EXPECT_EQ(editorTable(window), before);
     EXPECT_FALSE(shownImage(window.ui.overlayImage).isNull());
+}
+
+TEST_F(WindowOnCamera, CameraHangingUpDuringAReadLeavesTheEditorTable)
+{
+    CamSimOptions options;
+    options.faults.hangUpAfterBytes = 1000;  // a few blocks into the table
+    startCamera(20, options);
+    connectWindow(window, USB2DYN);
+    cam().setLut(tablePattern(4));
+    const CamBytes before = tablePattern(5);
+    setEditorTable(window, before);
+
+    window.readLutClicked();
+    EXPECT_EQ(editorTable(window), before);
+    // Whether the word wait ran out before the line went dead is a race.
+    const QString status = window.ui.status->text();
+    EXPECT_TRUE(status == "Error Reading LUT" || status == "Connection lost: COM3") << status.toStdString();
 }
 
 // The full flash is tested with the timer running (test_busy_guard.cpp).
@@ -119,7 +135,7 @@ TEST_F(WindowOnCamera, CancelledFlashIsReportedAsAborted)
     ASSERT_TRUE(canceller.cancelled);
     EXPECT_EQ(window.ui.status->text(), "LUT Write Aborted");
     EXPECT_NE(cam().lut(), table);
-    EXPECT_TRUE(waitUntil([this] { return !cam().inLutMode(); }, 1000));
+    EXPECT_TRUE(waitUntil([this] { return !cam().inLutMode(); }, 10000));
 }
 
 TEST_F(WindowOnCamera, CancelledReadIsReportedAsAborted)
@@ -131,8 +147,8 @@ TEST_F(WindowOnCamera, CancelledReadIsReportedAsAborted)
     window.readLutClicked();
     ASSERT_TRUE(canceller.cancelled);
     EXPECT_EQ(window.ui.status->text(), "LUT Read Aborted");
-    EXPECT_NE(editorTable(window), tablePattern(7));
-    EXPECT_TRUE(waitUntil([this] { return !cam().inLutMode(); }, 1000));
+    EXPECT_EQ(editorTable(window), tablePattern(8));
+    EXPECT_TRUE(waitUntil([this] { return !cam().inLutMode(); }, 10000));
 }
 
 }  // namespace

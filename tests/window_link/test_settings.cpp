@@ -249,6 +249,32 @@ TEST_F(FactoryReset, TextThatIsNoPairEndsTheFile)
     }
 }
 
+// A register the camera does not have would wrap to another one (100 to
+// register 0, -1 to 0xFF): such a file writes nothing and names the line.
+TEST_F(FactoryReset, RegisterOutsideAByteWritesNothing)
+{
+    const struct {
+        const char* text;
+        const char* status;
+    } cases[] = {
+        {"10 20\n100 05\n", "camerareg15.txt line 2: register 100 is outside 00..FF; nothing written"},
+        {"-1 7\n", "camerareg15.txt line 1: register -1 is outside 00..FF; nothing written"},
+        {"10 20\n\n30 40 0x1FF 1\n", "camerareg15.txt line 3: register 0x1FF is outside 00..FF; nothing written"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        resetWith(c.text);
+        EXPECT_TRUE(cam().registerWrites().empty());
+        EXPECT_EQ(window.ui.status->text(), c.status);
+    }
+}
+
+TEST_F(FactoryReset, ValuesKeepTheirLowestByteWhateverTheirSign)
+{
+    resetWith("05 -1\n0x06 +0x1A2\n07 -0\n");
+    EXPECT_EQ(cam().registerWrites(), (Writes{{0x05, 0xFF}, {0x06, 0xA2}, {0x07, 0x00}}));
+}
+
 TEST_F(FactoryReset, MissingFileIsReported)
 {
     resetWith(nullptr);

@@ -540,6 +540,8 @@ void CamSim::busReply(uint8_t status, const CamBytes& data)
     for (size_t i = 2; i < packet.size(); ++i)
         sum += packet[i];
     packet.push_back(uint8_t(~sum));
+    if (options_.faults.headerless)
+        packet.erase(packet.begin(), packet.begin() + 3);
     queueReply(packet);
 }
 

@@ -41,6 +41,7 @@ struct CamSimFaults {
     bool neverReady = false;         // the ready poll never reports ready
     bool lateReady = false;          // ready only 1.2 s after a trigger
     CamBytes strayBytes;             // sent ahead of every reply
+    bool headerless = false;         // status packets come without their FF FF 64 header
     long hangUpAfterBytes = -1;      // close the pty once this many bytes went out
 };
 

@@ -37,7 +37,7 @@ static void usage(FILE* out)
             "  --processing-ms T  time the camera needs for a result (default 60)\n"
             "faults, for trying failure handling:\n"
             "  --never-answer  --short-capture  --bad-lut-mode  --drop-word-ack K\n"
-            "  --never-ready  --late-ready  --stray  --hang-up-after N\n");
+            "  --never-ready  --late-ready  --stray  --headerless  --hang-up-after N\n");
 }
 
 static int serve(CamSimOptions options, const std::string& dir, int port);
@@ -104,6 +104,8 @@ static bool parseArgs(int argc, char** argv, CamSimOptions* options, std::string
             options->faults.lateReady = true;
         } else if (arg == "--stray") {
             options->faults.strayBytes = {0x5A, 0xA5};
+        } else if (arg == "--headerless") {
+            options->faults.headerless = true;
         } else if (arg == "--hang-up-after" && takeNumber() && number >= 0) {
             options->faults.hangUpAfterBytes = number;
         } else {
