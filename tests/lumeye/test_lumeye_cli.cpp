@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -96,7 +99,8 @@ protected:
 
     // Runs lumeye with the arguments; stdout and stderr are collected.  With
     // interruptWhen it gets a SIGINT (Ctrl-C) once that condition holds.
-    Result run(const std::vector<std::string>& args, std::function<bool()> interruptWhen = nullptr)
+    Result run(const std::vector<std::string>& args, std::function<bool()> interruptWhen = nullptr,
+               long fileSizeLimit = -1)
     {
         Result r;
         const std::string outPath = file("stdout"), errPath = file("stderr");
@@ -108,6 +112,12 @@ protected:
             dup2(err, 2);
             // Qt's offscreen plugin drops its screens at exit; not ours to report.
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            if (fileSizeLimit >= 0) {
+                // A disk that fills up: writes beyond the limit come up short.
+                signal(SIGXFSZ, SIG_IGN);
+                rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
             std::vector<char*> argv;
             argv.push_back(const_cast<char*>(LUMEYE_PROGRAM));
             for (const std::string& a : args)
@@ -237,6 +247,66 @@ TEST_F(LumeyeCli, CheckFailuresExitOne)
     EXPECT_TRUE(r.out.empty());
 }
 
+// An answer that names no camera model this tool knows is no camera: the
+// check fails, and no other command goes on talking to whatever answered.
+TEST_F(LumeyeCli, CameraNotFoundIsAFailure)
+{
+    startCamera(CamFraming::Short, 10);  // model 1 cannot be recognised over short commands
+    Result r = run({"--link", "direct", "--port", "3", "check"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "Check Camera: Not found\n");
+    EXPECT_NE(r.err.find("no known camera on port 3"), std::string::npos) << r.err;
+
+    sim().clearRegisterWrites();
+    r = run({"--link", "direct", "--port", "3", "reg-write", "0x5A", "1"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("Check Camera: Not found"), std::string::npos) << r.err;
+    EXPECT_TRUE(sim().registerWrites().empty());
+    r = run({"--link", "direct", "--port", "3", "capture", file("frame.raw")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(readWhole(file("frame.raw")).empty());
+}
+
+// Output files appear only complete: a write that comes up short (a full
+// disk) leaves an existing file as it was, and no half file behind.
+TEST_F(LumeyeCli, OutputFilesAreReplacedOnlyWhenComplete)
+{
+    startCamera(CamFraming::Bus);
+    const std::string old = "the previous contents";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* output;
+    } cases[] = {
+        {"raw capture", {"capture", file("out.raw")}, "out.raw"},
+        {"png capture", {"capture", file("out.png")}, "out.png"},
+        {"table read", {"read-lut", file("out.lut")}, "out.lut"},
+        {"drawn regions", {"regions", "--png", file("out2.png")}, "out2.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeWhole(file(c.output), old);
+        std::vector<std::string> args = {"--port", "3"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Result r = run(args, nullptr, 1000);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+        EXPECT_EQ(readWhole(file(c.output)), old);
+        r = run(args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(readWhole(file(c.output)), old);
+    }
+    // No temporary file is left behind by the failed writes.
+    std::set<std::string> names;
+    if (DIR* dir = opendir(work.c_str())) {
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.')
+                names.insert(entry->d_name);
+        closedir(dir);
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"out.raw", "out.png", "out.lut", "out2.png", "stdout", "stderr"}));
+}
+
 TEST_F(LumeyeCli, CaptureWritesRawBytesOrATrueColourPng)
 {
     startCamera(CamFraming::Bus);
@@ -362,6 +432,14 @@ TEST_F(LumeyeCli, FactoryFileWritesItsPairsOrNothing)
     r = run({"--port", "3", "factory", file("bad.txt")});
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("'zz' is not a hexadecimal number"), std::string::npos);
+    EXPECT_TRUE(sim().registerWrites().empty());
+
+    // 100 would wrap to register 0 and the camera would no longer identify itself.
+    writeWhole(file("wide.txt"), "5A 10\n100 05\n");
+    r = run({"--port", "3", "factory", file("wide.txt")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("wide.txt line 2: register 100 is outside 00..FF; nothing written"), std::string::npos)
+        << r.err;
     EXPECT_TRUE(sim().registerWrites().empty());
 }
 
