@@ -1,6 +1,7 @@
 // lumeye end to end: the program runs as a child process against the
 // camera emulator serving COM3.
 #include "camsim.h"
+#include "lumeye_child.h"
 #include "lutview.h"
 #include "ptyport.h"
 
@@ -9,43 +10,19 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readWhole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeWhole(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
+using Result = LumeyeRun;
 
 // The last chunks of the emulator's wire log, with their times: what a
 // failed transfer looked like on the line.
@@ -102,41 +79,10 @@ protected:
     Result run(const std::vector<std::string>& args, std::function<bool()> interruptWhen = nullptr,
                long fileSizeLimit = -1)
     {
-        Result r;
-        const std::string outPath = file("stdout"), errPath = file("stderr");
-        pid_t pid = fork();
-        if (pid == 0) {
-            int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(out, 1);
-            dup2(err, 2);
-            // Qt's offscreen plugin drops its screens at exit; not ours to report.
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            if (fileSizeLimit >= 0) {
-                // A disk that fills up: writes beyond the limit come up short.
-                signal(SIGXFSZ, SIG_IGN);
-                rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
-                setrlimit(RLIMIT_FSIZE, &limit);
-            }
-            std::vector<char*> argv;
-            argv.push_back(const_cast<char*>(LUMEYE_PROGRAM));
-            for (const std::string& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(LUMEYE_PROGRAM, argv.data());
-            _exit(127);
-        }
-        if (interruptWhen) {
-            for (int waited = 0; waited < 10000 && !interruptWhen(); waited += 5)
-                usleep(5000);
-            kill(pid, SIGINT);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = readWhole(outPath);
-        r.err = readWhole(errPath);
-        return r;
+        LumeyeRunOptions options;
+        options.interruptWhen = interruptWhen;
+        options.fileSizeLimit = fileSizeLimit;
+        return runLumeye(work, args, options);
     }
 
     struct Camera {

@@ -19,6 +19,9 @@ PtyPort::PtyPort(int port, const std::string& dir) : port_(port), dir_(dir)
     int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0)
         return;
+    // Programs started from here must not inherit the device's end: a
+    // hang-up only reaches the program once every copy is closed.
+    fcntl(master, F_SETFD, FD_CLOEXEC);
     if (grantpt(master) != 0 || unlockpt(master) != 0) {
         close(master);
         return;
@@ -29,7 +32,7 @@ PtyPort::PtyPort(int port, const std::string& dir) : port_(port), dir_(dir)
         return;
     }
     slavePath_ = name;
-    slaveFd_ = open(name, O_RDWR | O_NOCTTY);
+    slaveFd_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (slaveFd_ < 0) {
         close(master);
         return;

@@ -1,0 +1,87 @@
+#include "lumeye_child.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+std::string readWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeWhole(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+namespace {
+
+[[noreturn]] void execLumeye(const std::string& outPath, const std::string& errPath,
+                             const std::vector<std::string>& args, long fileSizeLimit)
+{
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(err, 2);
+    // Qt's offscreen plugin drops its screens at exit; not ours to report.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    if (fileSizeLimit >= 0) {
+        signal(SIGXFSZ, SIG_IGN);  // writes beyond the limit come up short
+        rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(LUMEYE_PROGRAM));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(LUMEYE_PROGRAM, argv.data());
+    _exit(127);
+}
+
+}  // namespace
+
+LumeyeRun runLumeye(const std::string& workDir, const std::vector<std::string>& args,
+                    const LumeyeRunOptions& options)
+{
+    using Clock = std::chrono::steady_clock;
+    LumeyeRun r;
+    const std::string outPath = workDir + "/stdout", errPath = workDir + "/stderr";
+    const Clock::time_point start = Clock::now();
+    pid_t pid = fork();
+    if (pid == 0)
+        execLumeye(outPath, errPath, args, options.fileSizeLimit);
+    if (options.interruptWhen) {
+        for (int waited = 0; waited < 10000 && !options.interruptWhen(); waited += 5)
+            usleep(5000);
+        kill(pid, SIGINT);
+    }
+    int status = 0;
+    for (;;) {
+        if (waitpid(pid, &status, options.killAfterMs > 0 ? WNOHANG : 0) == pid)
+            break;
+        const auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        if (ran > options.killAfterMs) {
+            r.killed = true;
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        usleep(2000);
+    }
+    r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = readWhole(outPath);
+    r.err = readWhole(errPath);
+    return r;
+}

@@ -1,0 +1,32 @@
+// Runs the lumeye program as a child process with its output collected:
+// shared by the command tests and the fault matrix.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct LumeyeRun {
+    int code = -1;         // exit status; -1 when it did not exit normally
+    std::string out;
+    std::string err;
+    bool killed = false;   // still running at killAfterMs: it hung
+    double seconds = 0;    // how long it ran
+};
+
+struct LumeyeRunOptions {
+    // Sends SIGINT (Ctrl-C) once this holds (checked for up to 10 s).
+    std::function<bool()> interruptWhen;
+    // Limits the size of files it writes: a disk that fills up.
+    long fileSizeLimit = -1;
+    // Kills it when it runs longer than this (0: waits for ever).
+    int killAfterMs = 0;
+};
+
+// Runs lumeye with the arguments; stdout and stderr go through files in
+// workDir.
+LumeyeRun runLumeye(const std::string& workDir, const std::vector<std::string>& args,
+                    const LumeyeRunOptions& options = LumeyeRunOptions());
+
+std::string readWhole(const std::string& path);
+void writeWhole(const std::string& path, const std::string& bytes);
