@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -46,7 +47,7 @@ struct Word {
     int line;
 };
 
-std::vector<Word> readWords(std::ifstream& in)
+std::vector<Word> readWords(std::istream& in)
 {
     std::vector<Word> words;
     std::string line;
@@ -70,12 +71,21 @@ std::vector<Word> readWords(std::ifstream& in)
 
 FactoryFile readFactoryFile(const std::string& path)
 {
-    FactoryFile file;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
+        FactoryFile file;
         file.problem = FACTORY_CANNOT_OPEN;
         return file;
     }
+    std::stringstream text;
+    text << in.rdbuf();
+    return readFactoryText(text.str());
+}
+
+FactoryFile readFactoryText(const std::string& text)
+{
+    FactoryFile file;
+    std::istringstream in(text);
     const std::vector<Word> words = readWords(in);
     auto stop = [&file](FactoryProblem problem, const Word& at) {
         file.problem = problem;

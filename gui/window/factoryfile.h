@@ -32,6 +32,8 @@ struct FactoryFile {
 // hexadecimal number, or a register left without its value.  On
 // FACTORY_BAD_REGISTER the write list is empty.
 FactoryFile readFactoryFile(const std::string& path);
+// The same for the file's text.
+FactoryFile readFactoryText(const std::string& text);
 
 // One line telling what is wrong with the file (empty for FACTORY_OK).
 std::string factoryProblemText(const std::string& path, const FactoryFile& file);
