@@ -79,6 +79,7 @@ void LumeyeGUI::checkCameraLink()
     char message[CHECK_MESSAGE_SIZE] = "";
     link->checkCamera(message, sizeof message);
     ui.status->setText(QString::fromLatin1(message));
+    showConnectionState();
 }
 
 void LumeyeGUI::enableConnectedControls()
@@ -95,6 +96,7 @@ void LumeyeGUI::enableConnectedControls()
     ui.groupBoxDirectRegAccess->setEnabled(true);
     ui.readLUT->setEnabled(true);
     ui.WriteLUT->setEnabled(true);
+    showConnectionState();
 }
 
 void LumeyeGUI::enableDisconnectedControls()
@@ -106,4 +108,5 @@ void LumeyeGUI::enableDisconnectedControls()
                                        ui.groupBoxDirectRegAccess, ui.readLUT, ui.WriteLUT};
     for (QWidget* control : cameraControls)
         control->setEnabled(false);
+    showConnectionState();
 }
