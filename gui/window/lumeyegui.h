@@ -151,6 +151,6 @@ private:
     QLabel* classSwatches[8];
     QLabel* classCounts[8];
     QElapsedTimer streamClock;
-    std::deque<qint64> streamFrames;         // times (ms) of the stream's recent frames
+    std::deque<qint64> streamFrames;         // times (ns) of the stream's recent frames
     QHash<QWidget*, QString> controlPurpose;  // what each control does
 };

@@ -14,7 +14,7 @@
 namespace {
 const int CLASS_COUNT = 8;
 const int STATUS_LINES = 3;           // the status area's height; longer texts scroll
-const qint64 RATE_WINDOW_MS = 1000;   // the frame rate is averaged over this long
+const qint64 RATE_WINDOW_NS = 1000000000;  // the frame rate is averaged over about this long
 
 QString className(int colorClass)
 {
@@ -175,14 +175,14 @@ void LumeyeGUI::noteStreamFrame(bool captured)
         clearStreamRate();
         return;
     }
-    const qint64 now = streamClock.elapsed();
+    const qint64 now = streamClock.nsecsElapsed();
     streamFrames.push_back(now);
-    while (streamFrames.size() > 2 && now - streamFrames.front() > RATE_WINDOW_MS)
+    while (streamFrames.size() > 2 && now - streamFrames.front() > RATE_WINDOW_NS)
         streamFrames.pop_front();
     const qint64 span = now - streamFrames.front();
     if (streamFrames.size() < 2 || span <= 0)
         return;
-    const double rate = 1000.0 * static_cast<double>(streamFrames.size() - 1) / static_cast<double>(span);
+    const double rate = 1e9 * static_cast<double>(streamFrames.size() - 1) / static_cast<double>(span);
     ui.streamRate->setText(QStringLiteral("%1 fps").arg(rate, 0, 'f', 1));
     ui.streamRate->show();
 }
