@@ -95,7 +95,9 @@ void LumeyeGUI::setUpDisplay()
             clearStreamRate();
     });
 
+    // A tab page counts its controls' sizes only once it has been shown.
     ui.windowArea->installEventFilter(this);
+    connect(ui.tabWidget, &QTabWidget::currentChanged, this, &LumeyeGUI::fitImageZoom);
     connect(ui.zoomCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &LumeyeGUI::zoomChoiceChanged);
 
