@@ -10,7 +10,7 @@
 class PixelImageView : public QLabel {
     Q_OBJECT
 public:
-    static const int MAX_ZOOM = 4;
+    static constexpr int MAX_ZOOM = 4;
 
     explicit PixelImageView(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     explicit PixelImageView(const QString& text, QWidget* parent = nullptr,

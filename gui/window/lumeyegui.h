@@ -148,8 +148,7 @@ private:
     bool linkBusy = false;  // a slot is inside a link operation
     bool firstStart = false;  // no remembered geometry: size the window when it is first shown
 
-    QLabel* classSwatches[8];
-    QLabel* classCounts[8];
+    QLabel* classCounts[8];  // beside the class buttons
     QElapsedTimer streamClock;
     std::deque<qint64> streamFrames;         // times (ns) of the stream's recent frames
     QHash<QWidget*, QString> controlPurpose;  // what each control does

@@ -15,6 +15,8 @@ namespace {
 const int CLASS_COUNT = 8;
 const int STATUS_LINES = 3;           // the status area's height; longer texts scroll
 const qint64 RATE_WINDOW_NS = 1000000000;  // the frame rate is averaged over about this long
+const int LAMP_SIZE = 12;
+const int SWATCH_SIZE = 13;
 
 QString className(int colorClass)
 {
@@ -63,16 +65,15 @@ void LumeyeGUI::setUpDisplay()
 
     // A swatch and the cell count beside each class button; the buttons
     // keep their place and size.
-    const int swatchSize = 13;
     for (int k = 0; k < CLASS_COUNT; ++k) {
         const int top = 10 + 20 * k;
-        classSwatches[k] = new QLabel(ui.groupBox);
-        classSwatches[k]->setObjectName(QStringLiteral("classSwatch%1").arg(k));
-        classSwatches[k]->setGeometry(112, top + 2, swatchSize, swatchSize);
-        classSwatches[k]->setPixmap(swatch(ui.lutView->classColor(k), swatchSize));
+        auto* classSwatch = new QLabel(ui.groupBox);
+        classSwatch->setObjectName(QStringLiteral("classSwatch%1").arg(k));
+        classSwatch->setGeometry(112, top + 2, SWATCH_SIZE, SWATCH_SIZE);
+        classSwatch->setPixmap(swatch(ui.lutView->classColor(k), SWATCH_SIZE));
         classCounts[k] = new QLabel(ui.groupBox);
         classCounts[k]->setObjectName(QStringLiteral("classCount%1").arg(k));
-        classCounts[k]->setGeometry(112 + swatchSize + 6, top, 70, 17);
+        classCounts[k]->setGeometry(112 + SWATCH_SIZE + 6, top, 70, 17);
     }
     updateClassCounts();
 
@@ -95,7 +96,9 @@ void LumeyeGUI::setUpDisplay()
             clearStreamRate();
     });
 
-    // A tab page counts its controls' sizes only once it has been shown.
+    // The zoom follows the room the content has. A tab page counts its
+    // controls' sizes only once it has been shown, so a change of page
+    // looks again.
     ui.windowArea->installEventFilter(this);
     connect(ui.tabWidget, &QTabWidget::currentChanged, this, &LumeyeGUI::fitImageZoom);
     connect(ui.zoomCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -103,7 +106,7 @@ void LumeyeGUI::setUpDisplay()
 
     // Room for the longest state text, so that a change of state never
     // changes the layout.
-    ui.connectionLamp->setFixedWidth(12);
+    ui.connectionLamp->setFixedWidth(LAMP_SIZE);
     const QFontMetrics metrics = ui.connectionState->fontMetrics();
     ui.connectionState->setMinimumWidth(std::max(metrics.horizontalAdvance(QStringLiteral("COM99, ") + modelName(0)),
                                                  metrics.horizontalAdvance(QStringLiteral("COM99, Lumeye3.0"))));
@@ -115,13 +118,12 @@ void LumeyeGUI::setUpDisplay()
 void LumeyeGUI::showConnectionState()
 {
     const bool open = ui.pushButton_connect->isChecked() && link && link->portOpen;
-    const int size = ui.connectionLamp->width();
     if (open) {
-        ui.connectionLamp->setPixmap(lamp(QColor(0x2E, 0xB8, 0x40), size));
+        ui.connectionLamp->setPixmap(lamp(QColor(0x2E, 0xB8, 0x40), LAMP_SIZE));
         ui.connectionState->setText(
             QStringLiteral("COM%1, %2").arg(ui.comboBox_port->currentText().toInt()).arg(modelName(link->camModel)));
     } else {
-        ui.connectionLamp->setPixmap(lamp(QColor(0xA0, 0xA0, 0xA0), size));
+        ui.connectionLamp->setPixmap(lamp(QColor(0xA0, 0xA0, 0xA0), LAMP_SIZE));
         ui.connectionState->setText(QStringLiteral("Not connected"));
     }
     updateControlHints();

@@ -71,6 +71,8 @@ void LumeyeGUI::placeForFirstStart()
 // once the page has been shown, so each page is shown once to be measured.
 void LumeyeGUI::fitFirstStartToContent()
 {
+    if (windowState() & Qt::WindowMaximized)
+        return;  // the screen's room already
     const int page = ui.tabWidget->currentIndex();
     QSize content;
     for (int i = 0; i < ui.tabWidget->count(); ++i) {
