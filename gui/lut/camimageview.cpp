@@ -1,11 +1,12 @@
 #include "camimageview.h"
 
-CamImageView::CamImageView(QWidget* parent, Qt::WindowFlags flags) : QLabel(parent, flags)
+CamImageView::CamImageView(QWidget* parent, Qt::WindowFlags flags) : PixelImageView(parent, flags)
 {
     setAttribute(Qt::WA_MouseTracking);
 }
 
-CamImageView::CamImageView(const QString& text, QWidget* parent, Qt::WindowFlags flags) : QLabel(text, parent, flags)
+CamImageView::CamImageView(const QString& text, QWidget* parent, Qt::WindowFlags flags)
+    : PixelImageView(text, parent, flags)
 {
     setAttribute(Qt::WA_MouseTracking);
 }

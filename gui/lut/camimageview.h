@@ -1,13 +1,14 @@
 // The label showing the captured camera image. It reports mouse moves (also
 // with no button held) and releases, so the window can read colours off the
-// image and pick them into the colour table.
+// image and pick them into the colour table; imagePixelAt() turns the
+// event's position into the camera pixel at the view's zoom.
 #pragma once
 
-#include <QLabel>
+#include "pixelimageview.h"
 
 class QMouseEvent;
 
-class CamImageView : public QLabel {
+class CamImageView : public PixelImageView {
     Q_OBJECT
 public:
     explicit CamImageView(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());

@@ -11,7 +11,7 @@
 #include <cstring>
 
 namespace {
-const int VIEW_WIDTH = 500;
+const int VIEW_WIDTH = 500;  // the size the drawing is made for
 const int VIEW_HEIGHT = 300;
 const int MOVE_INTERVAL_MS = 30;   // rotation steps are taken at most this often
 const unsigned char MARK = 0x80;   // top bit: entry already handled in this pass
@@ -34,7 +34,8 @@ qint64 clockMs()
 }
 }  // namespace
 
-LUTView::LUTView(QWidget* parent) : QWidget(parent), pixmap(VIEW_WIDTH, VIEW_HEIGHT)
+LUTView::LUTView(QWidget* parent)
+    : QWidget(parent), pixmap(VIEW_WIDTH, VIEW_HEIGHT), centre(VIEW_WIDTH / 2, VIEW_HEIGHT / 2)
 {
     pixmap.fill(QColor(0xFF808080));
     currentClass = 0;
@@ -175,6 +176,7 @@ void LUTView::countCells()
 
 void LUTView::renderLut()
 {
+    rendered = true;
     countCells();
     pixmap.fill(QColor(0xFF000000));
     QPainter painter(&pixmap);
@@ -186,24 +188,29 @@ void LUTView::renderLut()
     const QRgb* cellColors = cellColorTable();
 
     // Cells are drawn in index order over each other, without depth sorting.
+    // At scale 1 the centre is (250, 150) and every length is as given.
+    const float centreX = static_cast<float>(centre.x());
+    const float centreY = static_cast<float>(centre.y());
+    const int outer = scaled(5), outerSide = scaled(10), inner = scaled(2), innerSide = scaled(4);
     for (int cell = 0; cell < LUT_SIZE; ++cell) {
         const int luma = 16 * (cell >> 8) - 128;
         const int cr = 16 * ((cell >> 4) & 0x0F) - 128;
         const int cb = 16 * (cell & 0x0F) - 128;
-        const int sx = static_cast<int>((cr * cB - luma * sB) * cA + cb * sA + 250);
-        const int sy = static_cast<int>(cr * sB + luma * cB + 150);
-        if (sx < 1 || sx > VIEW_WIDTH - 1 || sy < 1 || sy > VIEW_HEIGHT - 1)
+        const int sx = static_cast<int>(((cr * cB - luma * sB) * cA + cb * sA) * scale + centreX);
+        const int sy = static_cast<int>((cr * sB + luma * cB) * scale + centreY);
+        if (sx < 1 || sx > pixmap.width() - 1 || sy < 1 || sy > pixmap.height() - 1)
             continue;
 
         const QColor color = QColor::fromRgb(cellColors[cell]);
         const int count = std::min(cellCounts[cell], 20);
         if (count >= 1)
-            painter.fillRect(sx - count / 4, sy - count / 4, count / 2, count / 2, color);
+            painter.fillRect(sx - scaled(count / 4), sy - scaled(count / 4), scaled(count / 2), scaled(count / 2),
+                             color);
 
         const unsigned char value = lut[cell];
         if (value != 0) {
-            drawOutline(painter, QRect(sx - 5, sy - 5, 10, 10), QColor::fromRgb(classRgb[value]));
-            drawOutline(painter, QRect(sx - 2, sy - 2, 4, 4), color);
+            drawOutline(painter, QRect(sx - outer, sy - outer, outerSide, outerSide), QColor::fromRgb(classRgb[value]));
+            drawOutline(painter, QRect(sx - inner, sy - inner, innerSide, innerSide), color);
         }
     }
     drawAxes(painter, sA, cA, sB, cB);
@@ -212,28 +219,33 @@ void LUTView::renderLut()
 }
 
 // The Cr and Cb axes run through the black end of the Y axis at neutral
-// chroma; the Y axis runs from white to black.
+// chroma; the Y axis runs from white to black. Each length is scaled with
+// the view; at scale 1 the sums are formed in the same order as unscaled.
 void LUTView::drawAxes(QPainter& painter, float sA, float cA, float sB, float cB)
 {
     QPen pen(Qt::SolidLine);
     pen.setWidth(1);
+    const float s = scale;
+    const int x0 = centre.x(), y0 = centre.y();
 
     pen.setColor(QColor(0xFF800000));
     painter.setPen(pen);
-    painter.drawLine(static_cast<int>(250 + (128 * sB - 128 * cB) * cA), static_cast<int>(150 - 128 * sB - 128 * cB),
-                     static_cast<int>(250 + (128 * cB + 128 * sB) * cA), static_cast<int>(150 + 128 * sB - 128 * cB));
+    painter.drawLine(static_cast<int>(x0 + (128 * sB - 128 * cB) * cA * s),
+                     static_cast<int>(y0 - 128 * sB * s - 128 * cB * s),
+                     static_cast<int>(x0 + (128 * cB + 128 * sB) * cA * s),
+                     static_cast<int>(y0 + 128 * sB * s - 128 * cB * s));
 
-    const int gx = static_cast<int>(-128 * sB * cA);
-    const int gy = static_cast<int>(128 * cB);
+    const int gx = static_cast<int>(-128 * sB * cA * s);
+    const int gy = static_cast<int>(128 * cB * s);
     pen.setColor(QColor(0xFF008000));
     painter.setPen(pen);
-    painter.drawLine(250 + gx, 150 + gy, 250 - gx, 150 - gy);
+    painter.drawLine(x0 + gx, y0 + gy, x0 - gx, y0 - gy);
 
-    const float w = 128 * sB * cA + 250;
-    const int by = static_cast<int>(150 - 128 * cB);
+    const float w = 128 * sB * cA * s + x0;
+    const int by = static_cast<int>(y0 - 128 * cB * s);
     pen.setColor(QColor(0xFF000080));
     painter.setPen(pen);
-    painter.drawLine(static_cast<int>(w - 128 * sA), by, static_cast<int>(w + 128 * sA), by);
+    painter.drawLine(static_cast<int>(w - 128 * sA * s), by, static_cast<int>(w + 128 * sA * s), by);
 }
 
 namespace {
@@ -284,7 +296,7 @@ void LUTView::mouseMoveEvent(QMouseEvent* event)
 
     const int x = roundHalfUp(event->localPos().x());
     const int y = roundHalfUp(event->localPos().y());
-    if (x < 0 || x > VIEW_WIDTH - 1 || y < 0 || y > VIEW_HEIGHT - 1)
+    if (x < 0 || x > pixmap.width() - 1 || y < 0 || y > pixmap.height() - 1)
         return;
     if (!(event->buttons() & Qt::LeftButton))
         return;
@@ -314,4 +326,21 @@ void LUTView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.drawPixmap(0, 0, pixmap);
+}
+
+// The pixmap takes the widget's size (never less than the drawing's own),
+// and the drawing is scaled by the smaller of the two ratios so that all of
+// it shows, centred.
+void LUTView::resizeEvent(QResizeEvent*)
+{
+    const QSize size = this->size().expandedTo(QSize(VIEW_WIDTH, VIEW_HEIGHT));
+    if (size == pixmap.size())
+        return;
+    pixmap = QPixmap(size);
+    scale = std::min(static_cast<float>(size.width()) / VIEW_WIDTH, static_cast<float>(size.height()) / VIEW_HEIGHT);
+    centre = QPoint(size.width() / 2, size.height() / 2);
+    if (rendered)
+        renderLut();
+    else
+        pixmap.fill(QColor(0xFF808080));
 }

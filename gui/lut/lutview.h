@@ -3,6 +3,10 @@
 // colours, applies the table edits, and shows the colour space as a rotatable
 // 3-D scatter of the 4096 cells: each cell a square sized by how many frame
 // pixels fall into it, framed in its class colour when it has one.
+//
+// The scatter is drawn for a 500 x 300 view. A larger widget gets a pixmap
+// of its own size with the drawing scaled up to fill it and centred, so the
+// view grows with its space; clicks still read the colour on screen.
 #pragma once
 
 #include "camera_types.h"
@@ -14,6 +18,7 @@
 
 class QMouseEvent;
 class QPaintEvent;
+class QResizeEvent;
 class QPainter;
 
 class LUTView : public QWidget {
@@ -44,6 +49,10 @@ public:
 
     // The rendered 3-D view, as painted on screen.
     const QPixmap& viewPixmap() const { return pixmap; }
+    // How much the 500 x 300 drawing is enlarged to fill the view (1 at
+    // 500 x 300), and the screen point of the colour space's centre.
+    float viewScale() const { return scale; }
+    QPoint viewCentre() const { return centre; }
 
     // Set by the main window: the class being edited and whether a pick in the
     // 3-D view interpolates.
@@ -58,12 +67,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void interpolateTowards(int cell, int colorClass);
     void clearMarks();
     void countCells();
     void drawAxes(QPainter& painter, float sA, float cA, float sB, float cB);
+    int scaled(int length) const { return static_cast<int>(length * scale); }
     static void drawOutline(QPainter& painter, const QRect& rect, const QColor& color);
 
     unsigned char lut[LUT_SIZE];
@@ -72,6 +83,9 @@ private:
     QRgb classRgb[256];  // classColors as opaque QRgb, invalid ones black
 
     QPixmap pixmap;
+    bool rendered = false;  // grey until the first render
+    float scale = 1;        // drawing scale for the pixmap's size
+    QPoint centre;          // where the colour space's centre is drawn
     int cellCounts[LUT_SIZE];
     int pressX = 0;
     int pressY = 0;

@@ -22,6 +22,23 @@ LumeyeGUI::LumeyeGUI(QWidget* parent) : QWidget(parent)
     timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &LumeyeGUI::timerTick);
     timer->start(300);
+
+    setUpDisplay();
+    setUpHints();
+    // After the form's own connections, so these run once the slots are done.
+    connect(ui.comboBox_conntype, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
+        rememberConnectionType(index);
+        updateControlHints();
+    });
+    connect(ui.comboBox_port, &PortComboBox::gotFocus, this, [this] {
+        selectRememberedPort();
+        updateControlHints();
+    });
+    connect(ui.pushButton_connect, &QPushButton::clicked, this, [this](bool connected) {
+        if (connected)
+            rememberPort();
+    });
+    connect(ui.autoUpdateSettings, &QPushButton::toggled, this, &LumeyeGUI::updateControlHints);
 }
 
 LumeyeGUI::~LumeyeGUI()

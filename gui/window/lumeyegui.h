@@ -6,17 +6,38 @@
 
 #include "ui_lumeyegui.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QWidget>
 
+#include <deque>
+
 class DataLink;
+class QCloseEvent;
 class QMouseEvent;
+class QShowEvent;
 class QTimer;
+struct RegionTable;
 
 class LumeyeGUI : public QWidget {
     Q_OBJECT
 public:
     explicit LumeyeGUI(QWidget* parent = nullptr);
     ~LumeyeGUI() override;
+
+    // Brings back what the last run left in the settings: the connection
+    // type (its link is created as a change of the selection creates it),
+    // the port, the window's geometry and the zoom. Connecting stays the
+    // user's action. Without a saved geometry the window takes its
+    // first-start size. main calls it before showing the window.
+    void restoreLastRun();
+    // Keys of the last run in the settings.
+    static constexpr const char* CONNECTION_TYPE_KEY = "connection/type";
+    static constexpr const char* PORT_KEY = "connection/port";
+    static constexpr const char* LUT_SAVE_FOLDER = "folders/lutSave";
+    static constexpr const char* LUT_LOAD_FOLDER = "folders/lutLoad";
+    static constexpr const char* GEOMETRY_KEY = "window/geometry";
+    static constexpr const char* ZOOM_KEY = "window/zoom";
 
     Ui::LumeyeGUIClass ui;
     DataLink* link;         // owned; null until a connection type is chosen
@@ -64,6 +85,11 @@ public slots:
     void writeReg();
     void readReg();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // Marks the window as inside a link operation for one scope. The
     // progress dialogs of long operations process events, which can deliver
@@ -105,6 +131,37 @@ private:
     void writeSettingsModel30();
     void readSettingsBack();
 
+    // What the window shows of its state: the connection lamp, the class
+    // swatches and counts, the region table, the stream's frame rate and
+    // the zoom of the camera images.
+    void setUpDisplay();
+    void showConnectionState();
+    void updateClassCounts();
+    void showRegionTable(const RegionTable& table);
+    void clearRegionTable();
+    void noteStreamFrame(bool captured);
+    void clearStreamRate();
+    void zoomChoiceChanged(int choice);
+    void fitImageZoom();
+    QSize contentMinimum();
+    // Tooltips: what each control does and, while it is disabled, why.
+    void setUpHints();
+    void updateControlHints();
+    // The last run, kept in the settings.
+    void rememberConnectionType(int index);
+    void rememberPort();
+    void selectRememberedPort();
+    QString lastFolder(const char* key) const;
+    void rememberFolder(const char* key, const QString& fileName);
+    void placeForFirstStart();
+    void fitFirstStartToContent();
+
     bool linkBusy = false;  // a slot is inside a link operation
     int connectedPort = 0;  // the port number Connect opened
+    bool firstStart = false;  // no remembered geometry: size the window when it is first shown
+
+    QLabel* classCounts[8];  // beside the class buttons
+    QElapsedTimer streamClock;
+    std::deque<qint64> streamFrames;         // times (ns) of the stream's recent frames
+    QHash<QWidget*, QString> controlPurpose;  // what each control does
 };

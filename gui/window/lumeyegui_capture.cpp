@@ -36,6 +36,8 @@ void LumeyeGUI::timerTick()
     }
     if (ui.pushButton_stream->isChecked() && link->camModel == CAM_MODEL_20)
         captureStream();
+    else
+        clearStreamRate();
     if (ui.pushButton_sample->isChecked() && !captureSample())
         return;
     // Last: the read-back above moved controls and set the flag again.
@@ -48,10 +50,12 @@ bool LumeyeGUI::settingsPageActive() const
 }
 
 // A failed stream capture is silent: the frame as it stands is shown again.
+// Only the frame rate beside the Stream button notes it.
 void LumeyeGUI::captureStream()
 {
-    link->captureImage(ui.lutView->frameData(), nullptr);
+    const bool captured = link->captureImage(ui.lutView->frameData(), nullptr);
     displayFrame();
+    noteStreamFrame(captured);
 }
 
 bool LumeyeGUI::captureSample()

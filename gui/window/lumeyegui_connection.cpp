@@ -80,6 +80,7 @@ void LumeyeGUI::checkCameraLink()
     char message[CHECK_MESSAGE_SIZE] = "";
     link->checkCamera(message, sizeof message);
     ui.status->setText(QString::fromLatin1(message));
+    showConnectionState();
 }
 
 void LumeyeGUI::enableConnectedControls()
@@ -96,6 +97,7 @@ void LumeyeGUI::enableConnectedControls()
     ui.groupBoxDirectRegAccess->setEnabled(true);
     ui.readLUT->setEnabled(true);
     ui.WriteLUT->setEnabled(true);
+    showConnectionState();
 }
 
 void LumeyeGUI::enableDisconnectedControls()
@@ -107,6 +109,7 @@ void LumeyeGUI::enableDisconnectedControls()
                                        ui.groupBoxDirectRegAccess, ui.readLUT, ui.WriteLUT};
     for (QWidget* control : cameraControls)
         control->setEnabled(false);
+    showConnectionState();
 }
 
 // The device vanished under an open port (cable pulled, adapter unplugged):

@@ -10,24 +10,21 @@
 #include <QMouseEvent>
 #include <QSaveFile>
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 // The colour of the shown camera image under the mouse. False before the
 // first capture (no image) and outside the 160 x 120 image: the label can be
-// wider than its image, and positions map to image pixels one to one.
-bool imageColorAt(const QLabel* view, const QMouseEvent* event, QRgb* color)
+// larger than its image. The view maps the position to the camera pixel at
+// its zoom, the same pixel at every zoom.
+bool imageColorAt(const CamImageView* view, const QMouseEvent* event, QRgb* color)
 {
     const QPixmap image = view->pixmap(Qt::ReturnByValue);
-    if (image.isNull())
+    QPoint pixel;
+    if (image.isNull() || !view->imagePixelAt(event->localPos(), &pixel) || !image.rect().contains(pixel))
         return false;
-    const int x = static_cast<int>(std::floor(event->localPos().x() + 0.5));
-    const int y = static_cast<int>(std::floor(event->localPos().y() + 0.5));
-    if (!QRect(0, 0, FRAME_WIDTH, FRAME_HEIGHT).contains(x, y) || !image.rect().contains(x, y))
-        return false;
-    *color = image.copy(x, y, 1, 1).toImage().pixel(0, 0);
+    *color = image.copy(pixel.x(), pixel.y(), 1, 1).toImage().pixel(0, 0);
     return true;
 }
 
@@ -102,11 +99,14 @@ void LumeyeGUI::exchangeColor()
     ui.lutView->exchangeClasses(current, other);
 }
 
+// Every change of the table ends here (through lutChanged(), or directly
+// after a load, a read-back or a capture), so the class counts follow too.
 void LumeyeGUI::updateLutImage()
 {
     QImage image(FRAME_WIDTH, FRAME_HEIGHT, QImage::Format_ARGB32);
     ui.lutView->renderOverlay(image);
     ui.overlayImage->setPixmap(QPixmap::fromImage(image));
+    updateClassCounts();
 }
 
 // The colour under the mouse, and its YCrCb, in the status line.
@@ -134,22 +134,29 @@ void LumeyeGUI::camImageMouseReleased(QMouseEvent* event)
     ui.lutView->addColor(qRed(color), qGreen(color), qBlue(color), ui.lutView->currentClass, false);
 }
 
+// The dialogs start in the folder of the last file saved or loaded.
 void LumeyeGUI::saveLutClicked()
 {
-    const QString fileName = QFileDialog::getSaveFileName(this, tr("Save LUT"), ".", tr("LUT files (*.lut)"));
-    if (writeLutFile(fileName, ui.lutView->lutData()))
+    const QString fileName =
+        QFileDialog::getSaveFileName(this, tr("Save LUT"), lastFolder(LUT_SAVE_FOLDER), tr("LUT files (*.lut)"));
+    if (writeLutFile(fileName, ui.lutView->lutData())) {
         ui.status->setText(QStringLiteral("LUT Saved Successfully"));
-    else
+        rememberFolder(LUT_SAVE_FOLDER, fileName);
+    } else {
         ui.status->setText(QStringLiteral("Error Saving LUT"));
+    }
 }
 
 void LumeyeGUI::loadLutClicked()
 {
-    const QString fileName = QFileDialog::getOpenFileName(this, tr("Load LUT"), ".", tr("LUT files (*.lut)"));
-    if (readLutFile(fileName, ui.lutView->lutData()))
+    const QString fileName =
+        QFileDialog::getOpenFileName(this, tr("Load LUT"), lastFolder(LUT_LOAD_FOLDER), tr("LUT files (*.lut)"));
+    if (readLutFile(fileName, ui.lutView->lutData())) {
         ui.status->setText(QStringLiteral("LUT Loaded Successfully"));
-    else
+        rememberFolder(LUT_LOAD_FOLDER, fileName);
+    } else {
         ui.status->setText(QStringLiteral("Error Loading LUT"));
+    }
     // The table was written directly, without lutChanged(): redraw both views.
     ui.lutView->renderLut();
     updateLutImage();

@@ -35,6 +35,7 @@ void LumeyeGUI::regionResults()
         QPixmap pixmap = QPixmap::fromImage(image);
         drawRegions(pixmap, table, *ui.lutView);
         ui.resultImage->setPixmap(pixmap);
+        showRegionTable(table);
     }
     // The link's text, on failure as on success.
     ui.status->setText(QString::fromLatin1(message));
@@ -56,6 +57,7 @@ void LumeyeGUI::gridingResults()
     QPixmap pixmap = QPixmap::fromImage(image);
     drawGrid(pixmap, grid, *ui.lutView);
     ui.resultImage->setPixmap(pixmap);
+    clearRegionTable();
     ui.status->setText(QString::fromLatin1(message));
 }
 
@@ -75,5 +77,6 @@ void LumeyeGUI::GVGResults()
     QPixmap pixmap = QPixmap::fromImage(image);
     drawGvg(pixmap, gvg);
     ui.resultImage->setPixmap(pixmap);
+    clearRegionTable();
     ui.status->setText(QString::fromLatin1(message));
 }

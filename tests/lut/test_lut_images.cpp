@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -107,6 +108,47 @@ TEST(CamImageViewMouse, ReportsMovesWithoutButtonsAndReleases)
     QCoreApplication::sendEvent(&view, &up);
     EXPECT_EQ(released, std::vector<QMouseEvent*>{&up});
     EXPECT_EQ(moved.size(), 1u);
+}
+
+// A mouse position is rounded to the screen pixel (halves upward), then
+// divided by the zoom: every screen pixel of a camera pixel's square finds
+// it, and nothing left of, above, right of or below the image is inside.
+TEST(PixelImageViewMapping, ScreenPixelsFindTheirCameraPixel)
+{
+    struct Case {
+        int zoom;
+        QPointF position;
+        bool inside;
+        QPoint pixel;
+    };
+    const Case cases[] = {
+        {1, QPointF(12.5, 7.49), true, QPoint(13, 7)},    {1, QPointF(159.49, 119.49), true, QPoint(159, 119)},
+        {1, QPointF(159.5, 0), false, QPoint()},          {3, QPointF(-0.5, 0), true, QPoint(0, 0)},
+        {3, QPointF(-0.51, 0), false, QPoint()},          {3, QPointF(0, -0.51), false, QPoint()},
+        {3, QPointF(2.49, 2.49), true, QPoint(0, 0)},     {3, QPointF(2.5, 2.5), true, QPoint(1, 1)},
+        {3, QPointF(479.49, 359.49), true, QPoint(159, 119)}, {3, QPointF(479.5, 10), false, QPoint()},
+        {4, QPointF(639, 479), true, QPoint(159, 119)},   {4, QPointF(10, 480), false, QPoint()},
+    };
+    PixelImageView view;
+    for (const Case& c : cases) {
+        view.setZoom(c.zoom);
+        QPoint pixel(-7, -7);
+        EXPECT_EQ(view.imagePixelAt(c.position, &pixel), c.inside)
+            << c.zoom << "x at " << c.position.x() << "," << c.position.y();
+        if (c.inside) {
+            EXPECT_EQ(pixel, c.pixel) << c.zoom << "x at " << c.position.x() << "," << c.position.y();
+        }
+    }
+}
+
+TEST(PixelImageViewMapping, ZoomStaysBetweenOneAndFour)
+{
+    PixelImageView view;
+    EXPECT_EQ(view.zoom(), 1);
+    for (const int asked : {0, -2, 2, 4, 9}) {
+        view.setZoom(asked);
+        EXPECT_EQ(view.zoom(), std::max(1, std::min(asked, 4))) << asked;
+    }
 }
 
 // The list announces itself before it opens, so a receiver can refill it

@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <set>
+#include <string>
 
 namespace {
 const QRgb BLACK = 0xFF000000;
@@ -88,7 +91,7 @@ TEST(LutViewRender, EmptyFrameDrawsOneSquareAndTheAxes)
     EXPECT_EQ(boundsOfColor(image, AXIS_CB), QRect(250, 22, 1, 1));
 }
 
-// Painting only copies the rendered view to the widget's top-left corner.
+// Painting only copies the rendered view, which has the widget's size.
 TEST(LutViewRender, PaintShowsTheRenderedView)
 {
     LUTView view;
@@ -96,7 +99,8 @@ TEST(LutViewRender, PaintShowsTheRenderedView)
     fillFrame(view.frameData(), 9, 5);
     view.renderLut();
     const QImage painted = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    EXPECT_EQ(painted.copy(0, 0, 500, 300), viewImage(view));
+    EXPECT_EQ(viewImage(view).size(), QSize(520, 320));
+    EXPECT_EQ(painted, viewImage(view));
 }
 
 // Unrotated, a cell lands at (16 Cr + 122, 16 Y + 22) whatever its Cb.
@@ -283,5 +287,97 @@ TEST_F(LutViewMouse, MovesAreThrottledAndOutsideMovesRestartTheWait)
 
     waitPastMoveInterval();
     moveHeld(view, QPoint(260, 150));
+    EXPECT_NE(viewImage(view), before);
+}
+
+// A view larger than 500 x 300 renders at its own size, the drawing scaled
+// by the smaller of the two ratios and centred; a smaller one keeps the
+// drawing as it is. Unrotated, cell (Y, Cr) lands at the centre plus the
+// scaled offset (16 Cr - 128, 16 Y - 128), framed in scaled squares.
+TEST(LutViewGrowth, DrawingScalesAndCentresInTheView)
+{
+    struct Case {
+        QSize size;
+        float scale;
+        QPoint centre;
+    };
+    const Case cases[] = {{QSize(500, 300), 1, QPoint(250, 150)},   {QSize(1000, 600), 2, QPoint(500, 300)},
+                          {QSize(1200, 600), 2, QPoint(600, 300)},  {QSize(750, 600), 1.5f, QPoint(375, 300)},
+                          {QSize(400, 200), 1, QPoint(250, 150)}};
+    for (const Case& c : cases) {
+        LUTView view;
+        view.resize(c.size);
+        view.show();
+        fillFrame(view.frameData(), 10, 4);
+        view.lutData()[lutIndex(10, 4, 4)] = 2;
+        view.renderLut();
+        const QImage image = viewImage(view);
+        SCOPED_TRACE(std::to_string(c.size.width()) + "x" + std::to_string(c.size.height()));
+        EXPECT_EQ(image.size(), c.size.expandedTo(QSize(500, 300)));
+        EXPECT_EQ(view.viewScale(), c.scale);
+        EXPECT_EQ(view.viewCentre(), c.centre);
+        const QPoint at(c.centre.x() + static_cast<int>((16 * 4 - 128) * c.scale),
+                        c.centre.y() + static_cast<int>((16 * 10 - 128) * c.scale));
+        const int outer = static_cast<int>(5 * c.scale), side = static_cast<int>(10 * c.scale);
+        EXPECT_EQ(boundsOfColor(image, 0xFFFF0000), QRect(at.x() - outer, at.y() - outer, side + 1, side + 1));
+    }
+}
+
+TEST(LutViewGrowth, GreyUntilTheFirstRenderAtAnySize)
+{
+    LUTView view;
+    view.resize(800, 450);
+    view.show();
+    EXPECT_EQ(boundsOfColor(viewImage(view), 0xFF808080), QRect(0, 0, 800, 450));
+}
+
+// Wherever the user clicks, the pick is the colour on screen there: the
+// first cell of that colour joins the class, black picks nothing.
+TEST(LutViewGrowth, ClickPicksTheColourShownUnderTheMouse)
+{
+    LUTView view;
+    view.resize(1000, 600);
+    view.show();
+    for (int x = 0; x < 160; ++x)
+        for (int y = 0; y < 120; ++y)
+            framePixel(view.frameData(), x, y) = static_cast<unsigned char>(((x / 10 + y / 15) % 16) << 4 | (x * 3 + y) % 16);
+    view.renderLut();
+    view.currentClass = 5;
+    QImage image = viewImage(view);
+    int picks = 0;
+    for (int y = 3; y < image.height(); y += 11) {
+        for (int x = 2; x < image.width(); x += 7) {
+            const QRgb shown = image.pixel(x, y) | 0xFF000000;
+            press(view, QPoint(x, y));
+            release(view, QPoint(x, y));
+            const int cell = qRgb(0, 0, 0) == shown ? -1 : firstCellWithColor(shown);
+            EXPECT_EQ(std::count(view.lutData(), view.lutData() + LUT_SIZE, 5), cell >= 0 ? 1 : 0) << x << "," << y;
+            if (cell >= 0) {
+                ++picks;
+                EXPECT_EQ(view.lutData()[cell], 5) << x << "," << y;
+                // The pick drew its class frame: back to the plain view.
+                std::memset(view.lutData(), 0, LUT_SIZE);
+                view.renderLut();
+                image = viewImage(view);
+            }
+        }
+    }
+    EXPECT_GT(picks, 50);
+}
+
+// Moves count anywhere over the enlarged view, and only there.
+TEST(LutViewGrowth, DragsTurnAcrossTheWholeView)
+{
+    LUTView view;
+    view.resize(1000, 600);
+    view.show();
+    view.renderLut();
+    waitPastMoveInterval();
+    const QImage before = viewImage(view);
+    press(view, QPoint(700, 450));
+    moveHeld(view, QPoint(1000, 450));  // just past the view: ignored
+    EXPECT_EQ(viewImage(view), before);
+    waitPastMoveInterval();
+    moveHeld(view, QPoint(760, 500));
     EXPECT_NE(viewImage(view), before);
 }

@@ -1,8 +1,19 @@
 // main of the test programs that need Qt: the tests run inside one
 // offscreen QApplication (progress dialogs, pixmaps and widgets need it).
+// Settings (the window's last run, the file dialogs' own) go to a temporary
+// folder, never the user's, and every test starts on empty settings, as on
+// a first start.
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+namespace {
+class FreshSettings : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { QSettings().clear(); }
+};
+}  // namespace
 
 // Kept to the end of the process: the offscreen platform drops its screen
 // objects when the application is destroyed, which the sanitizer build's
@@ -13,7 +24,16 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QTemporaryDir settingsFolder;
+    qputenv("XDG_CONFIG_HOME", settingsFolder.path().toLocal8Bit());
+    for (QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
+        QSettings::setPath(QSettings::NativeFormat, scope, settingsFolder.path());
+        QSettings::setPath(QSettings::IniFormat, scope, settingsFolder.path());
+    }
     gApplication = new QApplication(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("LumeyeTests"));
+    QCoreApplication::setApplicationName(QStringLiteral("LumeyeGUI"));
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings);
     return RUN_ALL_TESTS();
 }

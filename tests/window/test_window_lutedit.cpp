@@ -36,6 +36,8 @@ public:
         poll.start(5);
     }
 
+    QString startFolder;  // where the file dialog opened
+
 private:
     // Acts on the innermost modal window only: the overwrite question opens
     // on top of the file dialog that asked it.
@@ -45,6 +47,8 @@ private:
         if (auto* question = qobject_cast<QMessageBox*>(modal)) {
             question->button(QMessageBox::Yes)->click();
         } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (startFolder.isEmpty())
+                startFolder = dialog->directory().absolutePath();
             if (fileName.isEmpty()) {
                 dialog->reject();
             } else {
@@ -207,15 +211,18 @@ struct WindowLutFiles : WindowLutEdit {
     QTemporaryDir folder;
 
     QString path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
-    void save(const QString& answer)
+    // Each returns the folder the file dialog started in.
+    QString save(const QString& answer)
     {
         DialogAnswer dialog(answer);
         window.saveLutClicked();
+        return dialog.startFolder;
     }
-    void load(const QString& answer)
+    QString load(const QString& answer)
     {
         DialogAnswer dialog(answer);
         window.loadLutClicked();
+        return dialog.startFolder;
     }
     static void writeFile(const QString& name, const QByteArray& bytes)
     {
@@ -342,4 +349,29 @@ TEST_F(WindowLutFiles, FailedWriteIsReportedAndKeepsTheOldFile)
     EXPECT_EQ(ui.status->text(), "Error Saving LUT");
     EXPECT_EQ(readFile(path("good.lut")), good);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"good.lut"});
+}
+
+// The dialogs start in the folder of the last table saved or loaded, also
+// in the next run; "." until then and after a failed save.
+TEST_F(WindowLutFiles, DialogsStartInTheLastFolders)
+{
+    QDir(folder.path()).mkdir("saved");
+    QDir(folder.path()).mkdir("loaded");
+    const QString here = QDir::current().absolutePath();
+    EXPECT_EQ(save(path("saved/table.lut")), here);
+    EXPECT_EQ(save(path("missing/table.lut")), path("saved"));
+    writeFile(path("loaded/other.lut"), QByteArray(LUT_SIZE, '\x01'));
+    EXPECT_EQ(load(path("loaded/other.lut")), here);
+
+    LumeyeGUI next;
+    {
+        DialogAnswer dialog{QString()};
+        next.saveLutClicked();
+        EXPECT_EQ(dialog.startFolder, path("saved"));
+    }
+    {
+        DialogAnswer dialog{QString()};
+        next.loadLutClicked();
+        EXPECT_EQ(dialog.startFolder, path("loaded"));
+    }
 }

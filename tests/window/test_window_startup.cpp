@@ -178,19 +178,27 @@ TEST(WindowStartup, TabOrderFollowsTheControls)
         EXPECT_EQ(met[i], order[i]) << "position " << i << ": " << met[i]->objectName().toStdString();
 }
 
-// Image positions are view positions: the image labels are laid out no
-// taller than the 160 x 120 image and show it from their left edge.
-TEST(WindowStartup, ImageViewsAreAsTallAsTheImage)
+// At zoom 1 image positions are view positions: the views ask for exactly
+// the 160 x 120 image and show it from their top-left corner, unscaled.
+TEST(WindowStartup, ImagesAtZoomOneMapOneToOne)
 {
     LumeyeGUI window;
+    window.ui.zoomCombo->setCurrentIndex(1);
     window.show();
     QApplication::processEvents();
-    for (QLabel* view : {static_cast<QLabel*>(window.ui.originalImage), window.ui.overlayImage, window.ui.resultImage}) {
-        EXPECT_EQ(view->height(), 120) << view->objectName().toStdString();
+    for (PixelImageView* view : {static_cast<PixelImageView*>(window.ui.originalImage), window.ui.overlayImage,
+                                 window.ui.resultImage}) {
+        EXPECT_EQ(view->zoom(), 1) << view->objectName().toStdString();
+        EXPECT_EQ(view->minimumSize(), QSize(160, 120)) << view->objectName().toStdString();
+        EXPECT_GE(view->height(), 120) << view->objectName().toStdString();
         EXPECT_GE(view->width(), 160) << view->objectName().toStdString();
         EXPECT_FALSE(view->hasScaledContents());
         EXPECT_TRUE(view->alignment() & Qt::AlignLeft);
         EXPECT_TRUE(view->alignment() & Qt::AlignTop);
+        QPoint pixel;
+        ASSERT_TRUE(view->imagePixelAt(QPointF(159.4, 119.4), &pixel));
+        EXPECT_EQ(pixel, QPoint(159, 119));
+        EXPECT_FALSE(view->imagePixelAt(QPointF(159.5, 10), &pixel));
     }
     EXPECT_GE(window.ui.lutView->width(), 500);
     EXPECT_GE(window.ui.lutView->height(), 300);

@@ -1,15 +1,28 @@
-// Renders the main window's two pages to PNG files for a look. A frame of
-// the camera emulator's scene stands in for a capture; the objects are
-// picked into classes by clicks on the camera image, and the 3-D view is
-// turned by a drag, all through mouse events as a user would:
-//   window_shots OUTPUT_FOLDER
+// Renders the main window at work to PNG files for a look, driven as a user
+// would drive it: against the camera emulator on a pseudo-terminal linked
+// as COM3, it connects, captures a picture, picks the scene's objects into
+// classes with clicks on the camera image, flashes the table, lets the
+// camera find the regions, turns the 3-D view with a drag, and streams.
+//   window_shots OUTPUT_FOLDER [WIDTHxHEIGHT]
+// Without a size the window opens as on a first start. Run it under Xvfb
+// for the platform's real look, for example:
+//   xvfb-run -s "-screen 0 1600x1000x24" build/tests/window/window_shots docs/shots
+// The settings go to a temporary folder, never the user's.
+#include "camsim.h"
 #include "camsim_scene.h"
 #include "lumeyegui.h"
+#include "ptyport.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+
+#include <cstdio>
 
 namespace {
 void sendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButtons held)
@@ -19,55 +32,128 @@ void sendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButtons 
     QCoreApplication::sendEvent(widget, &event);
 }
 
-QPoint centreOf(const SceneObject& object)
+// Lets the window lay itself out and paint, for about the given time.
+void settle(int ms = 50)
 {
-    return QPoint(object.left + object.width / 2, object.top + object.height / 2);
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    } while (clock.elapsed() < ms);
+}
+
+// The centre of a scene object on screen, at the view's zoom.
+QPoint onScreen(const SceneObject& object, int zoom)
+{
+    return QPoint((object.left + object.width / 2) * zoom + zoom / 2,
+                  (object.top + object.height / 2) * zoom + zoom / 2);
+}
+
+bool parseSize(const char* text, QSize* size)
+{
+    int width = 0, height = 0;
+    if (std::sscanf(text, "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0)
+        return false;
+    *size = QSize(width, height);
+    return true;
 }
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    QTemporaryDir settingsFolder;
+    qputenv("XDG_CONFIG_HOME", settingsFolder.path().toLocal8Bit());
     QApplication app(argc, argv);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
+    QCoreApplication::setOrganizationName(QStringLiteral("Lumeye"));
+    QCoreApplication::setApplicationName(QStringLiteral("LumeyeGUI"));
+
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QSize size;
+    if (argc > 2 && !parseSize(argv[2], &size)) {
+        std::fprintf(stderr, "usage: window_shots OUTPUT_FOLDER [WIDTHxHEIGHT]\n");
+        return 2;
+    }
     QDir().mkpath(folder);
 
+    PtyPort pty(3);
+    if (!pty.ok()) {
+        std::fprintf(stderr, "window_shots: no pseudo-terminal for the camera emulator\n");
+        return 1;
+    }
+    ComPortDirScope portDir(pty.dir());
+    const uint32_t seed = 1;
+    CamSimOptions options;
+    options.model = 20;
+    options.seed = seed;
+    CamSim camera(options);
+    camera.start(pty.masterFd());
+
     LumeyeGUI window;
+    window.timer->stop();  // the ticks are given below, one by one
+    window.restoreLastRun();
+    if (size.isValid())
+        window.resize(size);
     window.show();
-    QApplication::processEvents();
-    window.grab().save(folder + "/window_settings.png");
+    settle();
+    window.grab().save(folder + "/window_start.png");
 
-    // What the capture does: frame into the view, 3-D view, image, overlay.
-    const int frameIndex = 3;
-    LUTView* view = window.ui.lutView;
-    camsim_render_scene(frameIndex, 1, view->frameData());
-    view->renderLut();
-    QImage image(160, 120, QImage::Format_ARGB32);
-    view->renderFrame(image);
-    window.ui.originalImage->setPixmap(QPixmap::fromImage(image));
-    window.updateLutImage();
+    // Connect as a user does: a change of the connection type creates the
+    // link, opening the port list scans, then Connect.
+    Ui::LumeyeGUIClass& ui = window.ui;
+    ui.comboBox_conntype->setCurrentIndex(1);
+    ui.comboBox_conntype->setCurrentIndex(0);
+    ui.comboBox_port->showPopup();
+    ui.comboBox_port->hidePopup();
+    ui.pushButton_connect->click();
+    ui.pushButton_sample->click();
+    window.timerTick();
+    settle();
 
-    // Pick each object into its own class by clicking it.
-    QRadioButton* const classes[] = {window.ui.radioButton2, window.ui.radioButton6, window.ui.radioButton7,
-                                     window.ui.radioButton3, window.ui.radioButton4};
-    const std::vector<SceneObject> objects = camsim_scene_objects(frameIndex, 1);
+    // Pick each object into its own class by clicking it; the emulator's
+    // first picture is frame 0 of its scene.
+    QRadioButton* const classes[] = {ui.radioButton2, ui.radioButton6, ui.radioButton7, ui.radioButton3,
+                                     ui.radioButton4};
+    const std::vector<SceneObject> objects = camsim_scene_objects(0, seed);
     for (size_t i = 0; i < objects.size() && i < 5; ++i) {
         classes[i]->click();
-        const QPoint at = centreOf(objects[i]);
-        sendMouse(window.ui.originalImage, QEvent::MouseMove, at, Qt::NoButton);
-        sendMouse(window.ui.originalImage, QEvent::MouseButtonRelease, at, Qt::NoButton);
+        const QPoint at = onScreen(objects[i], ui.originalImage->zoom());
+        sendMouse(ui.originalImage, QEvent::MouseMove, at, Qt::NoButton);
+        sendMouse(ui.originalImage, QEvent::MouseButtonRelease, at, Qt::NoButton);
     }
-    window.ui.tabWidget->setCurrentIndex(0);
-    QApplication::processEvents();
-    window.grab().save(folder + "/window_lut.png");
-    view->grab().save(folder + "/lutview_front.png");
+    ui.tabWidget->setCurrentIndex(0);
+    settle();
+    ui.lutView->grab().save(folder + "/lutview_front.png");
 
     // Turn the view: 40 degrees about the vertical, 25 about the horizontal.
-    sendMouse(view, QEvent::MouseButtonPress, QPoint(200, 150), Qt::LeftButton);
+    const QPoint from = ui.lutView->viewCentre() - QPoint(50, 0);
+    sendMouse(ui.lutView, QEvent::MouseButtonPress, from, Qt::LeftButton);
     QThread::msleep(35);
-    sendMouse(view, QEvent::MouseMove, QPoint(240, 175), Qt::LeftButton);
-    sendMouse(view, QEvent::MouseButtonRelease, QPoint(240, 175), Qt::NoButton);
-    QApplication::processEvents();
-    view->grab().save(folder + "/lutview_turned.png");
-    window.grab().save(folder + "/window_lut_turned.png");
+    sendMouse(ui.lutView, QEvent::MouseMove, from + QPoint(40, 25), Qt::LeftButton);
+    sendMouse(ui.lutView, QEvent::MouseButtonRelease, from + QPoint(40, 25), Qt::NoButton);
+    settle();
+    ui.lutView->grab().save(folder + "/lutview_turned.png");
+
+    ui.WriteLUT->click();
+    ui.buttonRegion->click();
+    settle();
+    window.grab().save(folder + "/window_region.png");
+
+    ui.tabWidget->setCurrentIndex(1);
+    settle();
+    window.grab().save(folder + "/window_settings.png");
+
+    // Stream for a little over a second, a tick every 300 ms as the timer gives them.
+    ui.tabWidget->setCurrentIndex(0);
+    ui.pushButton_stream->click();
+    for (int tick = 0; tick < 5; ++tick) {
+        window.timerTick();
+        settle(300);
+    }
+    window.grab().save(folder + "/window_stream.png");
+    ui.pushButton_stream->click();
+    ui.pushButton_connect->click();
+    camera.stop();
     return 0;
 }

@@ -106,6 +106,43 @@ TEST_F(WindowResults, RegionsAreOutlinedInTheirClassColour)
     EXPECT_EQ(shown(119, 59), classRgb(1));
 }
 
+// Besides the status text, the regions found are listed under the image.
+TEST_F(WindowResults, RegionsAreListedUnderTheImage)
+{
+    Bytes memory = regionRecord(1, 2, 10, 20, 30, 40);
+    const Bytes second = regionRecord(2, 1, 100, 50, 120, 60);
+    memory.insert(memory.end(), second.begin(), second.end());
+    memory.resize(15 * 16, 0);
+    connectTo(memory);
+
+    window.ui.buttonRegion->click();
+    const QTableWidget* table = window.ui.regionTable;
+    ASSERT_EQ(table->rowCount(), 2);
+    const char* const expected[2][3] = {{"Color 2", "300", "(10,20)-(30,40)"}, {"Color 1", "300", "(100,50)-(120,60)"}};
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(table->item(row, column)->text(), expected[row][column]) << row << "," << column;
+    EXPECT_TRUE(window.ui.status->text().contains("f:2,c:1,n:300,(100,50)-(120,60)"));
+}
+
+// The table describes the picture shown: a grid replaces it, a failed read
+// keeps it.
+TEST_F(WindowResults, RegionListFollowsThePictureShown)
+{
+    Bytes grid(768, 0);
+    grid[32 * 2 + 3] = 0xF1;
+    connectTo(grid);
+    window.ui.regionTable->setRowCount(1);
+    window.ui.buttonGriding->click();
+    EXPECT_EQ(window.ui.regionTable->rowCount(), 0);
+
+    window.ui.regionTable->setRowCount(1);
+    disconnectWindow(window);
+    window.regionResults();
+    EXPECT_EQ(window.ui.status->text(), "invoke err");
+    EXPECT_EQ(window.ui.regionTable->rowCount(), 1);
+}
+
 TEST_F(WindowResults, RegionTableWithoutRegionsShowsTheFrame)
 {
     connectTo(Bytes(15 * 16, 0));

@@ -1,0 +1,274 @@
+// What the window shows of its own state besides the status line: the
+// connection lamp beside Connect, a swatch and the cell count of each colour
+// class, the region results as a table, the stream's frame rate, and the
+// whole-number zoom of the three camera images.
+#include "lumeyegui.h"
+
+#include "datalink.h"
+
+#include <QPainter>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace {
+const int CLASS_COUNT = 8;
+const int STATUS_LINES = 3;           // the status area's height; longer texts scroll
+const qint64 RATE_WINDOW_NS = 1000000000;  // the frame rate is averaged over about this long
+const int LAMP_SIZE = 12;
+const int SWATCH_SIZE = 13;
+
+QString className(int colorClass)
+{
+    return colorClass == 0 ? QStringLiteral("Background") : QStringLiteral("Color %1").arg(colorClass);
+}
+
+QPixmap swatch(const QColor& color, int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(color.isValid() ? color : QColor(Qt::black));
+    QPainter painter(&pixmap);
+    painter.setPen(QColor(Qt::darkGray));
+    painter.drawRect(0, 0, size - 1, size - 1);
+    return pixmap;
+}
+
+QPixmap lamp(const QColor& color, int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(color.darker(140));
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(0.5, 0.5, size - 1, size - 1));
+    return pixmap;
+}
+
+QString modelName(int camModel)
+{
+    switch (camModel) {
+    case CAM_MODEL_10: return QStringLiteral("Lumeye");
+    case CAM_MODEL_15: return QStringLiteral("Lumeye1.5");
+    case CAM_MODEL_20: return QStringLiteral("Lumeye2");
+    case CAM_MODEL_30: return QStringLiteral("Lumeye3.0");
+    default: return QStringLiteral("no camera");
+    }
+}
+}  // namespace
+
+void LumeyeGUI::setUpDisplay()
+{
+    // The status line wraps and scrolls inside a few lines of its own, so no
+    // text can make the window grow.
+    ui.statusArea->setFixedHeight(STATUS_LINES * ui.status->fontMetrics().lineSpacing() + 4);
+
+    // A swatch and the cell count beside each class button; the buttons
+    // keep their place and size.
+    for (int k = 0; k < CLASS_COUNT; ++k) {
+        const int top = 10 + 20 * k;
+        auto* classSwatch = new QLabel(ui.groupBox);
+        classSwatch->setObjectName(QStringLiteral("classSwatch%1").arg(k));
+        classSwatch->setGeometry(112, top + 2, SWATCH_SIZE, SWATCH_SIZE);
+        classSwatch->setPixmap(swatch(ui.lutView->classColor(k), SWATCH_SIZE));
+        classCounts[k] = new QLabel(ui.groupBox);
+        classCounts[k]->setObjectName(QStringLiteral("classCount%1").arg(k));
+        classCounts[k]->setGeometry(112 + SWATCH_SIZE + 6, top, 70, 17);
+    }
+    updateClassCounts();
+
+    const int rowHeight = ui.regionTable->fontMetrics().height() + 4;
+    ui.regionTable->verticalHeader()->setDefaultSectionSize(rowHeight);
+    ui.regionTable->verticalHeader()->setMinimumSectionSize(rowHeight);
+    ui.regionTable->setFixedHeight(ui.regionTable->horizontalHeader()->sizeHint().height() + 3 * rowHeight + 2);
+    ui.regionTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ui.regionTable->horizontalHeader()->setStretchLastSection(true);
+
+    // The frame rate keeps its room while hidden, so the row never jumps.
+    QSizePolicy ratePolicy = ui.streamRate->sizePolicy();
+    ratePolicy.setRetainSizeWhenHidden(true);
+    ui.streamRate->setSizePolicy(ratePolicy);
+    ui.streamRate->setMinimumWidth(ui.streamRate->fontMetrics().horizontalAdvance(QStringLiteral("9.9 fps")));
+    ui.streamRate->hide();
+    streamClock.start();
+    connect(ui.pushButton_stream, &QPushButton::toggled, this, [this](bool on) {
+        if (!on)
+            clearStreamRate();
+    });
+
+    // The zoom follows the room the content has. A tab page counts its
+    // controls' sizes only once it has been shown, so a change of page
+    // looks again.
+    ui.windowArea->installEventFilter(this);
+    connect(ui.tabWidget, &QTabWidget::currentChanged, this, &LumeyeGUI::fitImageZoom);
+    connect(ui.zoomCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &LumeyeGUI::zoomChoiceChanged);
+
+    // Room for the longest state text, so that a change of state never
+    // changes the layout.
+    ui.connectionLamp->setFixedWidth(LAMP_SIZE);
+    const QFontMetrics metrics = ui.connectionState->fontMetrics();
+    ui.connectionState->setMinimumWidth(std::max(metrics.horizontalAdvance(QStringLiteral("COM99, ") + modelName(0)),
+                                                 metrics.horizontalAdvance(QStringLiteral("COM99, Lumeye3.0"))));
+    showConnectionState();
+}
+
+// Green with the port and the camera model while the port is open, grey
+// otherwise; the Connect button keeps its text.
+void LumeyeGUI::showConnectionState()
+{
+    const bool open = ui.pushButton_connect->isChecked() && link && link->portOpen;
+    if (open) {
+        ui.connectionLamp->setPixmap(lamp(QColor(0x2E, 0xB8, 0x40), LAMP_SIZE));
+        ui.connectionState->setText(
+            QStringLiteral("COM%1, %2").arg(ui.comboBox_port->currentText().toInt()).arg(modelName(link->camModel)));
+    } else {
+        ui.connectionLamp->setPixmap(lamp(QColor(0xA0, 0xA0, 0xA0), LAMP_SIZE));
+        ui.connectionState->setText(QStringLiteral("Not connected"));
+    }
+    updateControlHints();
+}
+
+void LumeyeGUI::updateClassCounts()
+{
+    int counts[256] = {};
+    const unsigned char* lut = ui.lutView->lutData();
+    for (int i = 0; i < LUT_SIZE; ++i)
+        ++counts[lut[i]];
+    for (int k = 0; k < CLASS_COUNT; ++k) {
+        classCounts[k]->setText(counts[k] == 1 ? QStringLiteral("1 cell") : QStringLiteral("%1 cells").arg(counts[k]));
+        classCounts[k]->setToolTip(QStringLiteral("Table cells in %1").arg(className(k)));
+    }
+}
+
+// One row per region found, in the camera's order, as the status text lists
+// them: class, pixel count and the corners of the bounding box.
+void LumeyeGUI::showRegionTable(const RegionTable& table)
+{
+    clearRegionTable();
+    for (int k = 1; k < 16; ++k) {
+        const RegionRecord& region = table.entry[k];
+        if (region.tag == 0)
+            continue;
+        const int row = ui.regionTable->rowCount();
+        ui.regionTable->insertRow(row);
+        auto* colorClass = new QTableWidgetItem(region.color < CLASS_COUNT ? className(region.color)
+                                                                           : QString::number(region.color));
+        colorClass->setIcon(QIcon(swatch(ui.lutView->classColor(region.color), 10)));
+        auto* count = new QTableWidgetItem(QString::number(region.pixelCount));
+        count->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        auto* box = new QTableWidgetItem(
+            QStringLiteral("(%1,%2)-(%3,%4)").arg(region.minX).arg(region.minY).arg(region.maxX).arg(region.maxY));
+        ui.regionTable->setItem(row, 0, colorClass);
+        ui.regionTable->setItem(row, 1, count);
+        ui.regionTable->setItem(row, 2, box);
+    }
+}
+
+void LumeyeGUI::clearRegionTable()
+{
+    ui.regionTable->setRowCount(0);
+}
+
+// Frames per second over about the last second, beside the Stream button;
+// a failed capture ends the count, so the figure only shows frames that
+// arrived.
+void LumeyeGUI::noteStreamFrame(bool captured)
+{
+    if (!captured) {
+        clearStreamRate();
+        return;
+    }
+    const qint64 now = streamClock.nsecsElapsed();
+    streamFrames.push_back(now);
+    while (streamFrames.size() > 2 && now - streamFrames.front() > RATE_WINDOW_NS)
+        streamFrames.pop_front();
+    const qint64 span = now - streamFrames.front();
+    if (streamFrames.size() < 2 || span <= 0)
+        return;
+    const double rate = 1e9 * static_cast<double>(streamFrames.size() - 1) / static_cast<double>(span);
+    ui.streamRate->setText(QStringLiteral("%1 fps").arg(rate, 0, 'f', 1));
+    ui.streamRate->show();
+}
+
+void LumeyeGUI::clearStreamRate()
+{
+    streamFrames.clear();
+    ui.streamRate->clear();
+    ui.streamRate->hide();
+}
+
+// Choice 0 fits the images to the window; 1 to 4 fix the zoom, and the
+// window scrolls when it lacks the room.
+void LumeyeGUI::zoomChoiceChanged(int choice)
+{
+    fitImageZoom();
+    QSettings().setValue(ZOOM_KEY, choice);
+}
+
+namespace {
+void invalidateLayoutTree(QLayout* layout)
+{
+    layout->invalidate();
+    for (int i = 0; i < layout->count(); ++i)
+        if (QLayout* inner = layout->itemAt(i)->layout())
+            invalidateLayoutTree(inner);
+}
+
+// Marks the size of every widget and layout under root for recounting, as
+// a layout pass would, so that a size asked for right away already counts
+// changed minimums (the tab pages are not in any layout of the tree, hence
+// every widget).
+void invalidateSizes(QWidget* root)
+{
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.append(root);
+    for (QWidget* widget : widgets) {
+        if (widget->layout())
+            invalidateLayoutTree(widget->layout());
+        widget->updateGeometry();
+    }
+}
+}  // namespace
+
+// One zoom for all three images, so that the overlay and the results stay
+// pixel for pixel comparable with the camera image. Fit takes the largest
+// zoom at which the whole window content still fits without scrolling;
+// each view then asks for exactly its enlarged image.
+void LumeyeGUI::fitImageZoom()
+{
+    PixelImageView* const views[] = {ui.originalImage, ui.overlayImage, ui.resultImage};
+    const auto applyZoom = [&](int zoom) {
+        for (PixelImageView* view : views) {
+            view->setMinimumSize(FRAME_WIDTH * zoom, FRAME_HEIGHT * zoom);
+            view->setZoom(zoom);
+        }
+    };
+    int zoom = ui.zoomCombo->currentIndex();
+    if (zoom <= 0) {
+        const QSize room = ui.windowArea->maximumViewportSize();
+        for (zoom = PixelImageView::MAX_ZOOM; zoom > 1; --zoom) {
+            applyZoom(zoom);
+            const QSize needed = contentMinimum();
+            if (needed.width() <= room.width() && needed.height() <= room.height())
+                break;
+        }
+    }
+    applyZoom(zoom);
+}
+
+// The least room the window's scrolling content needs as its controls are
+// now, counted at once rather than at the next layout pass.
+QSize LumeyeGUI::contentMinimum()
+{
+    invalidateSizes(ui.windowContents);
+    return ui.windowContents->layout()->totalMinimumSize();
+}
+
+// The scroll area's size is the room the content has.
+bool LumeyeGUI::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && watched == ui.windowArea)
+        fitImageZoom();
+    return QWidget::eventFilter(watched, event);
+}

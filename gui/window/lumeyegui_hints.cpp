@@ -1,0 +1,113 @@
+// Tooltips: every control says what it does, and while it is disabled, why
+// and what to do first. The reasons follow the window's state, so they are
+// set again whenever the controls are switched.
+#include "lumeyegui.h"
+
+#include "datalink.h"
+
+void LumeyeGUI::setUpHints()
+{
+    const Ui::LumeyeGUIClass& u = ui;
+    controlPurpose = {
+        {u.comboBox_conntype, tr("How the camera is wired to this computer.")},
+        {u.comboBox_port, tr("The serial port of the camera link. Opening the list looks for ports.")},
+        {u.pushButton_connect, tr("Opens the port and identifies the camera; click again to close the port.")},
+        {u.pushButton_checkcamera, tr("Asks the camera for its model again.")},
+        {u.pushButton_sample, tr("Captures one image from the camera.")},
+        {u.pushButton_stream, tr("Captures an image on every tick of the window's 300 ms timer while pressed.")},
+        {u.zoomCombo, tr("Enlarges the camera images by a whole number, keeping camera pixels square. "
+                         "Fit takes the largest zoom the window has room for.")},
+        {u.buttonRegion, tr("Lets the camera find the colour regions in a new image; they are outlined "
+                            "and listed below.")},
+        {u.buttonGriding, tr("Lets the camera sort a new image into a coarse grid of colour cells.")},
+        {u.buttonGVG, tr("Lets the camera find the edges (GVG) in a new image.")},
+        {u.WriteLUT, tr("Writes the colour table into the camera.")},
+        {u.readLUT, tr("Reads the camera's colour table into the editor.")},
+        {u.pushButton_save, tr("Saves the colour table to a .lut file.")},
+        {u.pushButton_load, tr("Loads the colour table from a .lut file.")},
+        {u.eraseLut, tr("Clears the whole colour table.")},
+        {u.pushButton_erase, tr("Clears every cell of the selected colour class.")},
+        {u.checkBox_interpolate, tr("A pick in the 3-D view also fills the cells on the way to the class's "
+                                    "other cells.")},
+        {u.pushButton_exchange, tr("Swaps the selected colour class with the class chosen below.")},
+        {u.colorCombo, tr("The class to swap with.")},
+        {u.autoUpdateSettings, tr("Keeps the camera and the settings below in step.")},
+        {u.groupBoxImageSettings, tr("The camera's exposure, gain and image flips.")},
+        {u.flipHoriz, tr("Mirrors the image left to right.")},
+        {u.flipVert, tr("Turns the image upside down.")},
+        {u.autoExposure, tr("Lets the camera set its exposure itself.")},
+        {u.groupBoxColorBalance, tr("The camera's gains of the three colours.")},
+        {u.autoWhiteBal, tr("Lets the camera balance its colours itself.")},
+        {u.groupBoxPostProcessing, tr("The camera's contrast, brightness and saturation.")},
+        {u.hue, tr("The hue of the image.")},
+        {u.groupBoxDirectRegAccess, tr("Reads and writes the camera's registers one at a time.")},
+        {u.resetDefault, tr("Writes the factory register set from camerareg15.txt to the camera.")},
+        {u.readCamReg, tr("Reads the register at the address into Data.")},
+        {u.writeCamReg, tr("Writes Data into the register at the address.")},
+    };
+    QRadioButton* const radios[8] = {u.radioButton0, u.radioButton1, u.radioButton2, u.radioButton3,
+                                     u.radioButton4, u.radioButton5, u.radioButton6, u.radioButton7};
+    controlPurpose.insert(radios[0], tr("Edits the background: a click on the camera image or the 3-D view "
+                                        "takes that colour out of its class."));
+    for (int k = 1; k < 8; ++k)
+        controlPurpose.insert(radios[k], tr("Edits Color %1: a click on the camera image or the 3-D view adds "
+                                            "that colour to it.")
+                                             .arg(k));
+    updateControlHints();
+}
+
+// A control disabled through its group box (a button of the register
+// group) gives the group's reason.
+void LumeyeGUI::updateControlHints()
+{
+    if (controlPurpose.isEmpty())
+        return;  // before set-up
+    const bool connected = ui.pushButton_connect->isChecked();
+    const QString chooseType =
+        tr("Choose a connection type first. Only a change of the choice creates the link: for USB2Dynamixel, "
+           "pick another entry, then USB2Dynamixel again.");
+    const QString connectFirst =
+        link ? tr("Connect to the camera first.") : tr("Choose a connection type and connect to the camera first.");
+    const QString streamNeeds = tr("Streaming needs the USB2Dynamixel link and a model 2 camera.");
+    const QString gvgNeeds = tr("GVG needs a model 3.0 camera.");
+    const QString autoUpdateFirst = ui.autoUpdateSettings->isEnabled()
+                                        ? tr("Switch on Auto Update Settings first.")
+                                        : connectFirst + ' ' + tr("Then switch on Auto Update Settings.");
+    const bool model30 = link && link->camModel == CAM_MODEL_30;
+
+    QHash<QWidget*, QString> why;
+    why[ui.comboBox_conntype] = tr("Disconnect to change the connection type.");
+    why[ui.comboBox_port] = link ? tr("Disconnect to choose another port.") : chooseType;
+    why[ui.pushButton_connect] =
+        link ? tr("Open the Connection Port list first: it looks for the serial ports.") : chooseType;
+    QWidget* const cameraControls[] = {ui.pushButton_checkcamera, ui.pushButton_sample, ui.buttonRegion,
+                                       ui.buttonGriding,          ui.WriteLUT,          ui.readLUT,
+                                       ui.autoUpdateSettings,     ui.groupBoxDirectRegAccess};
+    for (QWidget* control : cameraControls)
+        why[control] = connectFirst;
+    why[ui.pushButton_stream] = connected ? streamNeeds : connectFirst + ' ' + streamNeeds;
+    why[ui.buttonGVG] = connected ? gvgNeeds : connectFirst + ' ' + gvgNeeds;
+    why[ui.groupBoxImageSettings] = autoUpdateFirst;
+    why[ui.groupBoxColorBalance] = autoUpdateFirst;
+    why[ui.groupBoxPostProcessing] =
+        ui.autoUpdateSettings->isChecked() && model30
+            ? tr("A model 3.0 camera has no contrast, brightness or saturation settings.")
+            : autoUpdateFirst;
+    why[ui.hue] = tr("The camera has no hue setting; the slider stays off.");
+
+    for (auto it = controlPurpose.constBegin(); it != controlPurpose.constEnd(); ++it) {
+        QWidget* control = it.key();
+        QString tip = it.value();
+        if (!control->isEnabled()) {
+            // The control itself, or the group that disabled it.
+            QWidget* off = control;
+            while (off && !off->testAttribute(Qt::WA_ForceDisabled))
+                off = off->parentWidget();
+            const QString reason = off ? why.value(off) : QString();
+            tip += '\n' + (reason.isEmpty() ? tr("Not available now.") : reason);
+        } else if (control == ui.pushButton_stream && link && link->camModel != CAM_MODEL_20) {
+            tip += '\n' + tr("This camera does not stream: ") + streamNeeds;
+        }
+        control->setToolTip(tip);
+    }
+}

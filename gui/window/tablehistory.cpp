@@ -1,0 +1,59 @@
+#include "tablehistory.h"
+
+#include "lutview.h"
+
+#include <QUndoCommand>
+
+#include <algorithm>
+#include <cstring>
+
+// One change of the table: holds the table of the other side. Pushing it
+// finds the change already made, so the first redo does nothing.
+class TableSwap : public QUndoCommand {
+public:
+    TableSwap(TableHistory* history, const unsigned char* before, const QString& text)
+        : QUndoCommand(text), history_(history)
+    {
+        std::memcpy(other_, before, LUT_SIZE);
+    }
+    void undo() override { history_->swapIn(other_); }
+    void redo() override
+    {
+        if (applied_)
+            history_->swapIn(other_);
+        applied_ = true;
+    }
+
+private:
+    TableHistory* history_;
+    unsigned char other_[LUT_SIZE];
+    bool applied_ = false;
+};
+
+TableHistory::TableHistory(LUTView* view, std::function<void()> redraw, QObject* parent)
+    : QObject(parent), view_(view), redraw_(std::move(redraw))
+{
+    stack_.setUndoLimit(STEP_LIMIT);
+    std::memcpy(recorded_, view_->lutData(), LUT_SIZE);
+}
+
+void TableHistory::record(const QString& text)
+{
+    const unsigned char* table = view_->lutData();
+    if (std::memcmp(table, recorded_, LUT_SIZE) == 0)
+        return;
+    stack_.push(new TableSwap(this, recorded_, text));
+    std::memcpy(recorded_, table, LUT_SIZE);
+}
+
+void TableHistory::markSaved() { stack_.setClean(); }
+
+bool TableHistory::unsaved() const { return !stack_.isClean(); }
+
+void TableHistory::swapIn(unsigned char* other)
+{
+    unsigned char* table = view_->lutData();
+    std::swap_ranges(table, table + LUT_SIZE, other);
+    std::memcpy(recorded_, table, LUT_SIZE);
+    redraw_();
+}

@@ -1,0 +1,398 @@
+// The window for daily use, without a camera: it keeps its size whatever the
+// status line says, scrolls below its minimum, shows the camera images at a
+// whole-number zoom with the mouse mapped to the same camera pixel at every
+// zoom, counts the cells of each class, and remembers the last run.
+#include "datalink.h"
+#include "lumeyegui.h"
+#include "lutcolor.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+// Texts the camera links really produce: a region read that timed out
+// (about 300 numbers on one line), a successful one (16 lines), and a
+// single word longer than any window.
+QString timeoutText()
+{
+    QString text = QStringLiteral("msg:");
+    for (int poll = 0; poll < 50; ++poll)
+        text += QStringLiteral("  255,255,100,2,0,152");
+    return text;
+}
+
+QString regionText()
+{
+    QString text = QStringLiteral("msg:");
+    for (int k = 1; k <= 15; ++k)
+        text += QStringLiteral("   f:%1,c:2,n:300,(10,20)-(30,40)\r\n").arg(k);
+    return text;
+}
+
+// A frame in which each pixel's luma differs from its neighbours', so that
+// neighbouring pixels show different colours.
+void fillPattern(unsigned char* frame)
+{
+    for (int x = 0; x < FRAME_WIDTH; ++x)
+        for (int y = 0; y < FRAME_HEIGHT; ++y)
+            frame[FRAME_HEIGHT * x + y] = static_cast<unsigned char>((((x + 3 * y) % 13 + 1) << 4) | ((x * 5 + y) % 16));
+}
+
+// What a capture shows: the frame in the 3-D view, the image and the overlay.
+void showCapture(LumeyeGUI& window)
+{
+    window.ui.lutView->renderLut();
+    QImage image(FRAME_WIDTH, FRAME_HEIGHT, QImage::Format_ARGB32);
+    window.ui.lutView->renderFrame(image);
+    window.ui.originalImage->setPixmap(QPixmap::fromImage(image));
+    window.updateLutImage();
+}
+
+QString readOut(QRgb color)
+{
+    int y, cr, cb;
+    rgbToYCrCb(qRed(color), qGreen(color), qBlue(color), &y, &cr, &cb);
+    return QString::asprintf("RBG (%d,%d,%d) -> YCrCb (%d,%d,%d)", qRed(color), qGreen(color), qBlue(color), y, cr,
+                             cb);
+}
+
+void sendMouse(QWidget* widget, QEvent::Type type, QPointF pos, Qt::MouseButtons held = Qt::NoButton)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, pos, button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+bool scrolls(const QScrollArea* area)
+{
+    return area->horizontalScrollBar()->maximum() > 0 || area->verticalScrollBar()->maximum() > 0;
+}
+}  // namespace
+
+TEST(WindowStatus, NoTextChangesTheWindowSize)
+{
+    LumeyeGUI window;
+    window.resize(817, 743);
+    window.show();
+    settle();
+    const QSize size = window.size();
+    const QSize minimum = window.minimumSizeHint();
+    const int areaHeight = window.ui.statusArea->height();
+    QLabel* status = window.ui.status;
+
+    for (const QString& text : {timeoutText(), regionText(), QString(3000, QLatin1Char('x'))}) {
+        status->setText(text);
+        settle();
+        EXPECT_EQ(window.size(), size) << text.left(20).toStdString();
+        EXPECT_EQ(window.minimumSizeHint(), minimum) << text.left(20).toStdString();
+        EXPECT_EQ(window.ui.statusArea->height(), areaHeight);
+        // Whole and selectable, and tall enough for all its lines.
+        EXPECT_EQ(status->text(), text);
+        EXPECT_TRUE(status->textInteractionFlags() & Qt::TextSelectableByMouse);
+        EXPECT_GE(status->height(), status->heightForWidth(status->width()));
+    }
+}
+
+TEST(WindowStatus, LongTextsWrapInsideTheWidthAndScroll)
+{
+    LumeyeGUI window;
+    window.resize(817, 743);
+    window.show();
+    for (const QString& text : {timeoutText(), regionText()}) {
+        window.ui.status->setText(text);
+        settle();
+        EXPECT_LE(window.ui.status->width(), window.ui.statusArea->viewport()->width());
+        EXPECT_GT(window.ui.statusArea->verticalScrollBar()->maximum(), 0);
+        EXPECT_EQ(window.ui.statusArea->horizontalScrollBar()->maximum(), 0);
+    }
+    window.ui.status->setText(QStringLiteral("Port Closed"));
+    settle();
+    EXPECT_EQ(window.ui.statusArea->verticalScrollBar()->maximum(), 0);
+}
+
+// Below its minimum the window keeps the size it is given, and every
+// control can be scrolled into view.
+TEST(WindowSize, SmallWindowScrollsToEveryControl)
+{
+    LumeyeGUI window;
+    window.resize(640, 480);
+    window.show();
+    settle();
+    EXPECT_EQ(window.size(), QSize(640, 480));
+    ASSERT_TRUE(scrolls(window.ui.windowArea));
+
+    const Ui::LumeyeGUIClass& ui = window.ui;
+    for (int page = 0; page < 2; ++page) {
+        ui.tabWidget->setCurrentIndex(page);
+        settle();
+        QWidget* const controls[2][5] = {
+            {ui.pushButton_sample, ui.buttonGVG, ui.radioButton7, ui.colorCombo, ui.lutView},
+            {ui.pushButton_connect, ui.regionTable, ui.autoWhiteBal, ui.hue, ui.writeCamReg}};
+        for (QWidget* control : controls[page]) {
+            // As much of the control as the view can hold is in view.
+            ui.windowArea->ensureWidgetVisible(control, 0, 0);
+            settle();
+            const QRect view = ui.windowArea->viewport()->rect();
+            const QRect shown =
+                QRect(control->mapTo(ui.windowArea->viewport(), QPoint(0, 0)), control->size()).intersected(view);
+            EXPECT_EQ(shown.size(), control->size().boundedTo(view.size())) << control->objectName().toStdString();
+        }
+    }
+}
+
+// With nothing remembered: the specified size where the screen holds it,
+// else the screen's room; the first showing grows it to what the content
+// needs, as far as the screen has room. (The offscreen test screen is
+// 800 x 600; under a larger screen the other case is checked.)
+TEST(WindowSize, FirstStartTakesItsSizeOrTheScreens)
+{
+    LumeyeGUI window;
+    window.restoreLastRun();
+    const QRect room = window.screen()->availableGeometry();
+    if (room.width() >= 817 && room.height() >= 743) {
+        EXPECT_EQ(window.size(), QSize(817, 743));
+        window.show();
+        settle();
+        EXPECT_GE(window.width(), 817);
+        EXPECT_GE(window.height(), 743);
+        EXPECT_TRUE(!scrolls(window.ui.windowArea) || window.size() == room.size());
+    } else {
+        EXPECT_EQ(window.size(), room.size());
+        window.show();
+        settle();
+        EXPECT_LE(window.width(), room.width());
+        EXPECT_LE(window.height(), room.height());
+    }
+}
+
+class WindowZoom : public ::testing::TestWithParam<int> {
+protected:
+    WindowZoom()
+    {
+        window.ui.zoomCombo->setCurrentIndex(zoom);
+        fillPattern(window.ui.lutView->frameData());
+        showCapture(window);
+        window.show();
+        settle();
+        image = window.ui.originalImage->pixmap(Qt::ReturnByValue).toImage();
+    }
+
+    const int zoom = GetParam();
+    LumeyeGUI window;
+    QImage image;
+};
+
+// Every screen pixel of a camera pixel's square, and a point just short of
+// the next square, reads out and picks that camera pixel.
+TEST_P(WindowZoom, MouseFindsTheSameCameraPixelAtEveryZoom)
+{
+    CamImageView* view = window.ui.originalImage;
+    ASSERT_EQ(view->zoom(), zoom);
+    unsigned char* lut = window.ui.lutView->lutData();
+    window.ui.radioButton3->click();
+    for (const QPoint pixel : {QPoint(0, 0), QPoint(159, 119), QPoint(37, 81), QPoint(100, 5)}) {
+        const QRgb color = image.pixel(pixel);
+        for (const QPoint next : {pixel + QPoint(1, 0), pixel + QPoint(0, 1), pixel - QPoint(1, 0)})
+            if (image.rect().contains(next)) {
+                ASSERT_NE(image.pixel(next), color) << "the pattern must tell neighbours apart";
+            }
+        const QPointF corner(zoom * pixel.x(), zoom * pixel.y());
+        for (const QPointF offset : {QPointF(0, 0), QPointF(zoom - 1, zoom - 1), QPointF(zoom - 0.51, -0.49)}) {
+            window.ui.status->setText(QString());
+            sendMouse(view, QEvent::MouseMove, corner + offset);
+            EXPECT_EQ(window.ui.status->text(), readOut(color)) << pixel.x() << "," << pixel.y();
+        }
+        // A drag over the image reads out as well.
+        sendMouse(view, QEvent::MouseMove, corner + QPointF(zoom / 2, zoom / 2), Qt::LeftButton);
+        EXPECT_EQ(window.ui.status->text(), readOut(color));
+
+        std::memset(lut, 0, LUT_SIZE);
+        sendMouse(view, QEvent::MouseButtonRelease, corner + QPointF(zoom - 1, zoom - 1));
+        EXPECT_EQ(lut[firstCellWithColor(color)], 3) << pixel.x() << "," << pixel.y();
+        EXPECT_EQ(std::count(lut, lut + LUT_SIZE, 3), 1);
+    }
+}
+
+TEST_P(WindowZoom, PointsPastTheImageAreOutside)
+{
+    CamImageView* view = window.ui.originalImage;
+    sendMouse(view, QEvent::MouseMove, QPointF(10, 10));
+    const QString readOutInside = window.ui.status->text();
+    for (const QPointF outside : {QPointF(160 * zoom - 0.5, 10), QPointF(10, 120 * zoom - 0.5), QPointF(-0.6, 10)}) {
+        sendMouse(view, QEvent::MouseMove, outside);
+        sendMouse(view, QEvent::MouseButtonRelease, outside);
+    }
+    EXPECT_EQ(window.ui.status->text(), readOutInside);
+    EXPECT_EQ(std::count(window.ui.lutView->lutData(), window.ui.lutView->lutData() + LUT_SIZE, 0), LUT_SIZE);
+}
+
+// Each camera pixel is painted as a sharp zoom x zoom square of its own
+// colour, in all three views.
+TEST_P(WindowZoom, PixelsArePaintedAsSquares)
+{
+    window.ui.resultImage->setPixmap(window.ui.originalImage->pixmap(Qt::ReturnByValue));
+    const QImage overlay = window.ui.overlayImage->pixmap(Qt::ReturnByValue).toImage();
+    const struct {
+        QLabel* view;
+        QImage source;
+    } views[] = {{window.ui.originalImage, image}, {window.ui.overlayImage, overlay}, {window.ui.resultImage, image}};
+    for (const auto& shown : views) {
+        const QImage painted = shown.view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_GE(painted.width(), 160 * zoom);
+        ASSERT_GE(painted.height(), 120 * zoom);
+        for (const QPoint pixel : {QPoint(0, 0), QPoint(159, 119), QPoint(37, 81)})
+            for (const QPoint inside : {QPoint(0, 0), QPoint(zoom - 1, 0), QPoint(zoom - 1, zoom - 1)})
+                EXPECT_EQ(painted.pixel(pixel * zoom + inside), shown.source.pixel(pixel) | 0xFF000000)
+                    << shown.view->objectName().toStdString() << " " << pixel.x() << "," << pixel.y();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, WindowZoom, ::testing::Values(1, 2, 3, 4),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Zoom" + std::to_string(info.param); });
+
+// Fit takes the largest zoom at which the window needs no scrolling, the
+// same for all three images.
+TEST(WindowZoomFit, LargestZoomThatFitsTheWindow)
+{
+    LumeyeGUI window;
+    window.resize(2600, 1800);
+    window.show();
+    settle();
+    const int zoom = window.ui.originalImage->zoom();
+    EXPECT_GE(zoom, 2);
+    EXPECT_EQ(window.ui.overlayImage->zoom(), zoom);
+    EXPECT_EQ(window.ui.resultImage->zoom(), zoom);
+    EXPECT_FALSE(scrolls(window.ui.windowArea));
+    if (zoom < PixelImageView::MAX_ZOOM) {
+        window.ui.zoomCombo->setCurrentIndex(zoom + 1);
+        settle();
+        EXPECT_TRUE(scrolls(window.ui.windowArea)) << "zoom " << zoom + 1 << " would have fitted";
+        window.ui.zoomCombo->setCurrentIndex(0);
+    }
+
+    window.resize(700, 500);
+    settle();
+    EXPECT_EQ(window.ui.originalImage->zoom(), 1);
+    EXPECT_EQ(window.ui.resultImage->zoom(), 1);
+}
+
+TEST(WindowClasses, SwatchAndCellCountFollowEveryTableChange)
+{
+    LumeyeGUI window;
+    auto countText = [&](int colorClass) {
+        return window.findChild<QLabel*>(QStringLiteral("classCount%1").arg(colorClass))->text();
+    };
+    for (int k = 0; k < 8; ++k) {
+        const QLabel* swatch = window.findChild<QLabel*>(QStringLiteral("classSwatch%1").arg(k));
+        ASSERT_NE(swatch, nullptr);
+        const QImage shown = swatch->pixmap(Qt::ReturnByValue).toImage();
+        EXPECT_EQ(shown.pixel(shown.width() / 2, shown.height() / 2), window.ui.lutView->classColor(k).rgb()) << k;
+    }
+    EXPECT_EQ(countText(0), "4096 cells");
+    EXPECT_EQ(countText(3), "0 cells");
+
+    fillPattern(window.ui.lutView->frameData());
+    showCapture(window);
+    window.ui.radioButton3->click();
+    sendMouse(window.ui.originalImage, QEvent::MouseButtonRelease, QPointF(20, 20));
+    EXPECT_EQ(countText(3), "1 cell");
+    EXPECT_EQ(countText(0), "4095 cells");
+
+    window.ui.colorCombo->setCurrentIndex(5);
+    window.ui.pushButton_exchange->click();
+    EXPECT_EQ(countText(3), "0 cells");
+    EXPECT_EQ(countText(5), "1 cell");
+
+    // A table written directly, as a load or a read-back does.
+    std::memset(window.ui.lutView->lutData(), 7, 100);
+    window.ui.lutView->renderLut();
+    window.updateLutImage();
+    EXPECT_EQ(countText(7), "100 cells");
+
+    window.ui.eraseLut->click();
+    EXPECT_EQ(countText(7), "0 cells");
+    EXPECT_EQ(countText(0), "4096 cells");
+}
+
+// Nothing remembered: everything as it always started.
+TEST(WindowLastRun, FirstStartIsAsWithoutSettings)
+{
+    LumeyeGUI window;
+    window.restoreLastRun();
+    EXPECT_EQ(window.link, nullptr);
+    EXPECT_EQ(window.ui.comboBox_conntype->currentIndex(), 0);
+    EXPECT_EQ(window.ui.comboBox_port->count(), 0);
+    EXPECT_FALSE(window.ui.comboBox_port->isEnabled());
+    EXPECT_FALSE(window.ui.pushButton_connect->isEnabled());
+    EXPECT_EQ(window.ui.zoomCombo->currentIndex(), 0);
+}
+
+TEST(WindowLastRun, ConnectionTypeZoomAndGeometryComeBack)
+{
+    {
+        LumeyeGUI window;
+        window.show();
+        window.ui.comboBox_conntype->setCurrentIndex(2);
+        window.ui.zoomCombo->setCurrentIndex(3);
+        window.resize(900, 700);
+        settle();
+        window.close();
+    }
+    LumeyeGUI window;
+    window.restoreLastRun();
+    EXPECT_EQ(window.ui.comboBox_conntype->currentIndex(), 2);
+    EXPECT_NE(dynamic_cast<DataLinkCM5*>(window.link), nullptr);
+    EXPECT_TRUE(window.ui.comboBox_port->isEnabled());
+    EXPECT_FALSE(window.ui.pushButton_connect->isChecked());
+    EXPECT_FALSE(window.ui.pushButton_connect->isEnabled());  // a scan comes first
+    EXPECT_EQ(window.ui.zoomCombo->currentIndex(), 3);
+    EXPECT_EQ(window.size(), QSize(900, 700));
+}
+
+// The entry the combo already shows at start-up gets its link too, as the
+// user's choosing it would give it.
+TEST(WindowLastRun, RememberedFirstEntryCreatesItsLink)
+{
+    {
+        LumeyeGUI window;
+        window.ui.comboBox_conntype->setCurrentIndex(4);
+        window.ui.comboBox_conntype->setCurrentIndex(0);
+    }
+    EXPECT_EQ(QSettings().value(LumeyeGUI::CONNECTION_TYPE_KEY).toInt(), 0);
+    LumeyeGUI window;
+    window.ui.pushButton_stream->setChecked(true);
+    window.restoreLastRun();
+    EXPECT_EQ(window.ui.comboBox_conntype->currentIndex(), 0);
+    EXPECT_NE(dynamic_cast<DataLinkUSB2Dyn*>(window.link), nullptr);
+    EXPECT_EQ(dynamic_cast<DataLinkCM5*>(window.link), nullptr);
+    EXPECT_TRUE(window.ui.comboBox_port->isEnabled());
+    EXPECT_FALSE(window.ui.pushButton_stream->isChecked());
+}
+
+TEST(WindowLastRun, DamagedSettingsAreIgnored)
+{
+    QSettings settings;
+    settings.setValue(LumeyeGUI::CONNECTION_TYPE_KEY, 9);
+    settings.setValue(LumeyeGUI::ZOOM_KEY, QStringLiteral("big"));
+    settings.setValue(LumeyeGUI::GEOMETRY_KEY, QByteArray("no geometry"));
+    settings.sync();
+    LumeyeGUI window;
+    window.restoreLastRun();
+    EXPECT_EQ(window.link, nullptr);
+    EXPECT_EQ(window.ui.comboBox_conntype->currentIndex(), 0);
+    EXPECT_EQ(window.ui.zoomCombo->currentIndex(), 0);
+}
