@@ -19,7 +19,7 @@ const char* const USAGE_TEXT =
     "                when COM_PORT_DIR is set, else /dev/ttyUSBN\n"
     "  --png FILE    with regions, grid and gvg: capture a frame first and also draw the\n"
     "                results over it into the PNG file\n"
-    "  --help        show this text\n"
+    "  -h, --help    show this text\n"
     "\n"
     "Commands:\n"
     "  ports                  list the port numbers that open, one per line\n"

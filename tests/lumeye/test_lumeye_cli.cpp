@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -193,8 +194,9 @@ TEST_F(LumeyeCli, HelpNamesEveryOptionTheParserTakes)
     EXPECT_EQ(r.code, 0);
     const std::vector<std::string> names = commandLineOptionNames();
     EXPECT_GE(names.size(), 4u);
+    // Each as an option of its own: "-h" inside "--help" does not count.
     for (const std::string& name : names)
-        EXPECT_NE(r.out.find(name), std::string::npos) << name;
+        EXPECT_TRUE(std::regex_search(r.out, std::regex("[ ,]" + name + "[ ,=]"))) << name;
 }
 
 TEST_F(LumeyeCli, OptionsTakeEitherFormAnywhereAndTheLastCounts)
