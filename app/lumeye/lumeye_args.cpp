@@ -113,11 +113,17 @@ std::vector<std::string> commandLineOptionNames()
     return names;
 }
 
+// Back to the bytes the argument came as (file names need not be UTF-8).
+static std::string localBytes(const QString& text)
+{
+    return text.toLocal8Bit().toStdString();
+}
+
 // The option values into options; false with a reason when one is unusable.
 static bool takeOptions(const QCommandLineParser& parser, CliOptions* options, std::string* error)
 {
     if (parser.isSet(LINK_OPTION)) {
-        const std::string link = parser.value(LINK_OPTION).toStdString();
+        const std::string link = localBytes(parser.value(LINK_OPTION));
         if (!knownLink(link)) {
             *error = "unknown connection type '" + link + "'";
             return false;
@@ -125,14 +131,14 @@ static bool takeOptions(const QCommandLineParser& parser, CliOptions* options, s
         options->link = link;
     }
     if (parser.isSet(PORT_OPTION)) {
-        const std::string port = parser.value(PORT_OPTION).toStdString();
+        const std::string port = localBytes(parser.value(PORT_OPTION));
         if (!parsePort(port, &options->port)) {
             *error = "bad port number '" + port + "'";
             return false;
         }
     }
     if (parser.isSet(PNG_OPTION)) {
-        options->png = parser.value(PNG_OPTION).toStdString();
+        options->png = localBytes(parser.value(PNG_OPTION));
         if (options->png.empty()) {
             *error = "--png needs a file name";
             return false;
@@ -148,9 +154,9 @@ static bool takeCommand(const QStringList& positional, CliOptions* options, std:
         *error = "no command given";
         return false;
     }
-    options->command = positional.first().toStdString();
+    options->command = localBytes(positional.first());
     for (int i = 1; i < positional.size(); ++i)
-        options->args.push_back(positional[i].toStdString());
+        options->args.push_back(localBytes(positional[i]));
     const CommandShape* shape = findCommand(options->command);
     if (!shape) {
         *error = "unknown command '" + options->command + "'";
@@ -189,7 +195,7 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CliOptions* opt
         return true;
     }
     if (!parsed) {
-        *error = parser.errorText().toStdString();
+        *error = localBytes(parser.errorText());
         return false;
     }
     if (!takeOptions(parser, options, error) || !takeCommand(parser.positionalArguments(), options, error))

@@ -19,7 +19,6 @@
 #include <functional>
 #include <memory>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -195,8 +194,13 @@ TEST_F(LumeyeCli, HelpNamesEveryOptionTheParserTakes)
     const std::vector<std::string> names = commandLineOptionNames();
     EXPECT_GE(names.size(), 4u);
     // Each as an option of its own: "-h" inside "--help" does not count.
-    for (const std::string& name : names)
-        EXPECT_TRUE(std::regex_search(r.out, std::regex("[ ,]" + name + "[ ,=]"))) << name;
+    for (const std::string& name : names) {
+        bool listed = false;
+        for (const char* before : {" ", ","})
+            for (const char* after : {" ", ",", "="})
+                listed = listed || r.out.find(before + name + after) != std::string::npos;
+        EXPECT_TRUE(listed) << name;
+    }
 }
 
 TEST_F(LumeyeCli, OptionsTakeEitherFormAnywhereAndTheLastCounts)

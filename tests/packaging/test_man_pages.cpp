@@ -5,9 +5,9 @@
 
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -62,17 +62,43 @@ std::string readManPage(const std::string& name)
     std::ifstream in(std::string(MAN_DIR) + "/" + name + ".1");
     std::stringstream s;
     s << in.rdbuf();
-    std::string text = std::regex_replace(s.str(), std::regex(R"(\\-)"), "-");
-    return std::regex_replace(text, std::regex(R"(\\f[BIRP])"), "");
+    const std::string roff = s.str();
+    std::string text;
+    for (size_t i = 0; i < roff.size(); ++i) {
+        if (roff.compare(i, 2, "\\-") == 0) {
+            text += '-';
+            ++i;
+        } else if (roff.compare(i, 2, "\\f") == 0) {
+            i += 2;
+        } else {
+            text += roff[i];
+        }
+    }
+    return text;
+}
+
+bool inOptionName(char c)
+{
+    return isalnum(static_cast<unsigned char>(c)) || c == '-';
 }
 
 // Words that start with one or two dashes and a letter, standing alone.
 std::set<std::string> optionsIn(const std::string& text)
 {
-    static const std::regex OPTION(R"((^|[\s\[(,|"])(--?[A-Za-z][A-Za-z0-9-]*))");
+    static const std::string BEFORE_OPTION = " \t\n[(,|\"";
     std::set<std::string> options;
-    for (std::sregex_iterator it(text.begin(), text.end(), OPTION), end; it != end; ++it)
-        options.insert((*it)[2]);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '-' || (i > 0 && BEFORE_OPTION.find(text[i - 1]) == std::string::npos))
+            continue;
+        const size_t name = i + (text.compare(i, 2, "--") == 0 ? 2 : 1);
+        if (name >= text.size() || !isalpha(static_cast<unsigned char>(text[name])))
+            continue;
+        size_t end = name;
+        while (end < text.size() && inOptionName(text[end]))
+            ++end;
+        options.insert(text.substr(i, end - i));
+        i = end;
+    }
     return options;
 }
 
