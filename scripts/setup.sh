@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth
   g++-mingw-w64-x86-64
+  librsvg2-bin
+  dpkg-dev lintian desktop-file-utils man-db
 )
 # Extra package sets, e.g. "wine" for the Windows test runs.
 for extra in "$@"; do

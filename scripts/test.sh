@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything and runs every test:
 #   1. the normal build and its test suite,
 #   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
-#   3. the Qt-free units cross-compiled for Windows, their tests run under Wine.
+#   3. the Qt-free units cross-compiled for Windows, their tests run under Wine,
+#   4. the Debian package, built and checked without installing it.
 # Exits non-zero on any failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,6 +31,10 @@ scripts/build.sh build-win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" 
   -DLUMEYE_QT=OFF -DLUMEYE_BENCH=OFF
 echo "== Windows tests under Wine"
 scripts/wine-tests.sh | tee -a "$log"
+
+echo "== package"
+scripts/package.sh
+scripts/check-package.sh build-pkg/package/lumeye_*.deb
 
 # Every step above stops the script on a failure, so all that ran passed.
 passed=$(tr -d '\r' <"$log" | sed -n -e 's/.*tests failed out of \([0-9]*\)$/\1/p' -e 's/^\[  PASSED  \] \([0-9]*\) tests\?\.$/\1/p' |

@@ -1,5 +1,8 @@
 #include "lumeye_cli.h"
 
+#include <QCommandLineParser>
+#include <QStringList>
+
 #include <cctype>
 #include <cstdlib>
 
@@ -16,7 +19,7 @@ const char* const USAGE_TEXT =
     "                when COM_PORT_DIR is set, else /dev/ttyUSBN\n"
     "  --png FILE    with regions, grid and gvg: capture a frame first and also draw the\n"
     "                results over it into the PNG file\n"
-    "  --help        show this text\n"
+    "  -h, --help    show this text\n"
     "\n"
     "Commands:\n"
     "  ports                  list the port numbers that open, one per line\n"
@@ -81,27 +84,6 @@ static bool knownLink(const std::string& name)
     return false;
 }
 
-// Splits "--name=value" or takes the value from the next argument.
-static bool optionValue(const std::vector<std::string>& arguments, size_t* i, const std::string& name,
-                        std::string* value, bool* matched)
-{
-    const std::string& arg = arguments[*i];
-    *matched = false;
-    if (arg == name) {
-        *matched = true;
-        if (*i + 1 >= arguments.size())
-            return false;
-        *value = arguments[++*i];
-        return true;
-    }
-    if (arg.compare(0, name.size() + 1, name + "=") == 0) {
-        *matched = true;
-        *value = arg.substr(name.size() + 1);
-        return true;
-    }
-    return true;
-}
-
 static bool parsePort(const std::string& text, int* port)
 {
     if (text.empty() || text.size() > 6)
@@ -113,61 +95,68 @@ static bool parsePort(const std::string& text, int* port)
     return true;
 }
 
-bool parseCommandLine(const std::vector<std::string>& arguments, CliOptions* options, std::string* error)
+// The options, as --help lists them.  An option added here needs its line
+// in USAGE_TEXT and in the man page: the tests compare the three.
+static const QCommandLineOption HELP_OPTION({"h", "help"}, QString());
+static const QCommandLineOption LINK_OPTION("link", QString(), "TYPE");
+static const QCommandLineOption PORT_OPTION("port", QString(), "N");
+static const QCommandLineOption PNG_OPTION("png", QString(), "FILE");
+
+static const QCommandLineOption* const OPTIONS[] = {&HELP_OPTION, &LINK_OPTION, &PORT_OPTION, &PNG_OPTION};
+
+std::vector<std::string> commandLineOptionNames()
 {
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& arg = arguments[i];
-        if (arg == "--help" || arg == "-h") {
-            options->help = true;
-            return true;
-        }
-        if (!options->command.empty() && arg.compare(0, 2, "--") != 0) {
-            options->args.push_back(arg);
-            continue;
-        }
-        bool matched = false;
-        std::string value;
-        if (!optionValue(arguments, &i, "--link", &value, &matched)) {
-            *error = "--link needs a connection type";
+    std::vector<std::string> names;
+    for (const QCommandLineOption* option : OPTIONS)
+        for (const QString& name : option->names())
+            names.push_back((name.size() == 1 ? "-" : "--") + name.toStdString());
+    return names;
+}
+
+// Back to the bytes the argument came as (file names need not be UTF-8).
+static std::string localBytes(const QString& text)
+{
+    return text.toLocal8Bit().toStdString();
+}
+
+// The option values into options; false with a reason when one is unusable.
+static bool takeOptions(const QCommandLineParser& parser, CliOptions* options, std::string* error)
+{
+    if (parser.isSet(LINK_OPTION)) {
+        const std::string link = localBytes(parser.value(LINK_OPTION));
+        if (!knownLink(link)) {
+            *error = "unknown connection type '" + link + "'";
             return false;
         }
-        if (matched) {
-            if (!knownLink(value)) {
-                *error = "unknown connection type '" + value + "'";
-                return false;
-            }
-            options->link = value;
-            continue;
-        }
-        if (!optionValue(arguments, &i, "--port", &value, &matched)) {
-            *error = "--port needs a port number";
+        options->link = link;
+    }
+    if (parser.isSet(PORT_OPTION)) {
+        const std::string port = localBytes(parser.value(PORT_OPTION));
+        if (!parsePort(port, &options->port)) {
+            *error = "bad port number '" + port + "'";
             return false;
         }
-        if (matched) {
-            if (!parsePort(value, &options->port)) {
-                *error = "bad port number '" + value + "'";
-                return false;
-            }
-            continue;
-        }
-        if (!optionValue(arguments, &i, "--png", &value, &matched) || (matched && value.empty())) {
+    }
+    if (parser.isSet(PNG_OPTION)) {
+        options->png = localBytes(parser.value(PNG_OPTION));
+        if (options->png.empty()) {
             *error = "--png needs a file name";
             return false;
         }
-        if (matched) {
-            options->png = value;
-            continue;
-        }
-        if (arg.compare(0, 1, "-") == 0 && arg != "-") {
-            *error = "unknown option '" + arg + "'";
-            return false;
-        }
-        options->command = arg;
     }
-    if (options->command.empty()) {
+    return true;
+}
+
+// The command and its arguments, checked against the command table.
+static bool takeCommand(const QStringList& positional, CliOptions* options, std::string* error)
+{
+    if (positional.isEmpty()) {
         *error = "no command given";
         return false;
     }
+    options->command = localBytes(positional.first());
+    for (int i = 1; i < positional.size(); ++i)
+        options->args.push_back(localBytes(positional[i]));
     const CommandShape* shape = findCommand(options->command);
     if (!shape) {
         *error = "unknown command '" + options->command + "'";
@@ -187,6 +176,30 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CliOptions* opt
             }
         }
     }
+    return true;
+}
+
+// Options may stand before or after the command, as --name VALUE or
+// --name=VALUE; a later one overrides an earlier one; "--" ends them.
+bool parseCommandLine(const std::vector<std::string>& arguments, CliOptions* options, std::string* error)
+{
+    QCommandLineParser parser;
+    for (const QCommandLineOption* option : OPTIONS)
+        parser.addOption(*option);
+    QStringList qtArguments{"lumeye"};
+    for (const std::string& argument : arguments)
+        qtArguments << QString::fromLocal8Bit(argument.c_str());
+    const bool parsed = parser.parse(qtArguments);
+    if (parser.isSet(HELP_OPTION)) {
+        options->help = true;
+        return true;
+    }
+    if (!parsed) {
+        *error = localBytes(parser.errorText());
+        return false;
+    }
+    if (!takeOptions(parser, options, error) || !takeCommand(parser.positionalArguments(), options, error))
+        return false;
     if (!options->png.empty() && options->command != "regions" && options->command != "grid" &&
         options->command != "gvg") {
         *error = "--png goes with regions, grid or gvg";

@@ -23,6 +23,9 @@ extern const char* const SHORT_USAGE;
 // Fills options from the arguments; false with a reason on a usage error.
 bool parseCommandLine(const std::vector<std::string>& arguments, CliOptions* options, std::string* error);
 
+// Every option name the parser accepts, with its dashes ("--link").
+std::vector<std::string> commandLineOptionNames();
+
 // Decimal or 0x-prefixed hexadecimal, 0 to 255.
 bool parseByteValue(const std::string& text, int* value);
 

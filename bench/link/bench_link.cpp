@@ -1,9 +1,12 @@
 // Timing of the USB2Dynamixel link against the camera emulator:
 //  1. a capture with the emulator pacing its answer at 1,000,000 baud,
 //     compared with the wire time of the command and the reply;
-//  2. the cost of one LUT word round trip in writeLut: the wall time per
-//     round trip (an upper bound for the link's share) and the CPU time the
-//     link's own thread spends on it.
+//  2. the cost of one LUT word round trip in writeLut against the unpaced
+//     emulator: the wall time per round trip (link and emulator together)
+//     and the CPU time the link's own thread spends on it, each also as a
+//     ratio to the wire time a round trip takes at 1,000,000 baud.
+// Every figure is a median over the runs; the machine's load average is
+// printed with them, since a busy machine shows in every one of them.
 #include "bus_hal.h"
 #include "camsim.h"
 #include "datalink.h"
@@ -15,7 +18,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -33,6 +38,9 @@ double threadCpuMs()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
+
+// Ten bit times per byte at 1,000,000 baud.
+const double BYTE_MS = 0.01;
 
 double median(std::vector<double> v)
 {
@@ -67,16 +75,16 @@ void benchCapture(int runs)
     link.closePort();
     if (times.empty())
         return;
-    // Ten bit times per byte at 1,000,000 baud: 0.01 ms a byte.
-    const double replyMs = 19206 * 0.01;
-    const double commandMs = 7 * 0.01;
+    // The reply is the bare frame, FRAME_SIZE bytes with no packet around
+    // it; the command is 7 bytes.
+    const double replyMs = FRAME_SIZE * BYTE_MS;
+    const double commandMs = 7 * BYTE_MS;
     const double wireMs = replyMs + commandMs;
-    const double best = *std::min_element(times.begin(), times.end());
     const double mid = median(times);
     printf("capture at 1,000,000 baud (%zu runs)\n", times.size());
-    printf("  wire time: 19,206 bytes %.2f ms + 7-byte command %.2f ms = %.2f ms\n", replyMs, commandMs, wireMs);
-    printf("  measured:  best %.2f ms (%+.2f %%), median %.2f ms (%+.2f %%)\n", best,
-           (best / wireMs - 1) * 100, mid, (mid / wireMs - 1) * 100);
+    printf("  wire time: %d-byte frame %.2f ms + 7-byte command %.2f ms = %.2f ms\n", FRAME_SIZE, replyMs,
+           commandMs, wireMs);
+    printf("  measured:  median %.2f ms = %.4f x wire time\n", mid, mid / wireMs);
 }
 
 void benchLutWrite(int runs)
@@ -109,9 +117,15 @@ void benchLutWrite(int runs)
         if (!ok)
             printf("LUT write %d failed\n", run);
     }
+    // On the wire a round trip is 3 bytes out and a 1-byte answer (a word,
+    // an address); the block mark is 1 and 1.
+    const double wireMs = (2048 * 4 + 64 * 4 + 64 * 2 + 2 + 4) * BYTE_MS / roundTrips;
     printf("LUT write against the unpaced emulator (%d runs, %d round trips each)\n", runs, roundTrips);
-    printf("  wall time per round trip, link and emulator together: %.4f ms (median)\n", median(wall));
-    printf("  CPU time of the link's own thread per round trip:     %.4f ms (median)\n", median(cpu));
+    printf("  wire time per round trip at 1,000,000 baud:           %.4f ms\n", wireMs);
+    printf("  wall time per round trip, link and emulator together: %.4f ms = %.2f x wire time (median)\n",
+           median(wall), median(wall) / wireMs);
+    printf("  CPU time of the link's own thread per round trip:     %.4f ms = %.2f x wire time (median)\n",
+           median(cpu), median(cpu) / wireMs);
 }
 
 }  // namespace
@@ -121,6 +135,9 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    printf("load average %.2f %.2f %.2f on %ld processors\n", load[0], load[1], load[2], sysconf(_SC_NPROCESSORS_ONLN));
     benchCapture(10);
     benchLutWrite(5);
     return 0;

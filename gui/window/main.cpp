@@ -1,6 +1,8 @@
 #include "lumeyegui.h"
+#include "lumeyeicon.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 
 int main(int argc, char* argv[])
 {
@@ -10,6 +12,14 @@ int main(int argc, char* argv[])
     // HKEY_CURRENT_USER\Software\Lumeye\LumeyeGUI.
     QCoreApplication::setOrganizationName(QStringLiteral("Lumeye"));
     QCoreApplication::setApplicationName(QStringLiteral("LumeyeGUI"));
+    app.setWindowIcon(lumeyeIcon());
+    app.setDesktopFileName("lumeyegui");
+    // Only --help and --help-all; QApplication has already taken Qt's own
+    // options (-platform, -style, ...) out of the arguments.
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Sets up a Lumeye colour-vision camera on a robot's serial bus.");
+    parser.addHelpOption();
+    parser.process(app);
     LumeyeGUI window;
     window.restoreLastRun();
     window.show();

@@ -1,6 +1,7 @@
 // lumeye end to end: the program runs as a child process against the
 // camera emulator serving COM3.
 #include "camsim.h"
+#include "lumeye_cli.h"
 #include "lumeye_child.h"
 #include "lutview.h"
 #include "ptyport.h"
@@ -140,6 +141,38 @@ TEST_F(LumeyeCli, HelpDocumentsEveryCommandAndOption)
                              "gvg", "reg-read ADDR [COUNT]", "reg-write ADDR VALUE", "factory FILE", "--link",
                              "--port", "--png", "usb2dyn", "rbc", "cm510", "direct", "Exit status"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
+}
+
+TEST_F(LumeyeCli, HelpNamesEveryOptionTheParserTakes)
+{
+    Result r = run({"-h"});
+    EXPECT_EQ(r.code, 0);
+    const std::vector<std::string> names = commandLineOptionNames();
+    EXPECT_GE(names.size(), 4u);
+    // Each as an option of its own: "-h" inside "--help" does not count.
+    for (const std::string& name : names) {
+        bool listed = false;
+        for (const char* before : {" ", ","})
+            for (const char* after : {" ", ",", "="})
+                listed = listed || r.out.find(before + name + after) != std::string::npos;
+        EXPECT_TRUE(listed) << name;
+    }
+}
+
+TEST_F(LumeyeCli, OptionsTakeEitherFormAnywhereAndTheLastCounts)
+{
+    startCamera(CamFraming::RBC, 30);
+    const std::vector<std::vector<std::string>> cases = {
+        {"--link=rbc", "--port=3", "check"},
+        {"check", "--link", "rbc", "--port", "3"},
+        {"--port", "7", "--link", "cm5", "check", "--port", "3", "--link=rbc"},
+        {"--link", "rbc", "--port", "3", "--", "check"},
+    };
+    for (const auto& args : cases) {
+        Result r = run(args);
+        EXPECT_EQ(r.code, 0) << args[0] << ": " << r.err;
+        EXPECT_EQ(r.out, "Check Camera: Lumeye3.0 Found\n") << args[0];
+    }
 }
 
 TEST_F(LumeyeCli, PortsListsTheCameraPortOrFails)

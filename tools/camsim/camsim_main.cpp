@@ -35,6 +35,7 @@ static void usage(FILE* out)
             "  --frame F          picture number for --fixed\n"
             "  --seed S           scene seed (default 1)\n"
             "  --processing-ms T  time the camera needs for a result (default 60)\n"
+            "  -h, --help         show this text\n"
             "faults, for trying failure handling:\n"
             "  --never-answer  --short-capture  --bad-lut-mode  --drop-word-ack K\n"
             "  --never-ready  --late-ready  --stray  --headerless  --hang-up-after N\n");

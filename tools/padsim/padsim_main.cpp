@@ -75,10 +75,20 @@ static bool runCommand(PadSim& sim, const std::string& line)
     return true;
 }
 
-static void usage()
+static void usage(FILE* out)
 {
-    fprintf(stderr, "usage: padsim [-p PORT] [-d FOLDER] [--no-echo]\n");
-    exit(2);
+    fprintf(out,
+            "usage: padsim [-p PORT] [-d FOLDER] [--no-echo]\n"
+            "  -p PORT     link the device as COM<PORT> (default 3)\n"
+            "  -d FOLDER   folder for the COM link (default: a new temporary folder)\n"
+            "  --no-echo   do not send the words received back\n"
+            "  -h, --help  show this text\n"
+            "commands on standard input, one a line:\n"
+            "  word N [N...]     send words (decimal, or 0x... hexadecimal)\n"
+            "  bad N             send word N with a damaged complement byte\n"
+            "  noise XX [XX...]  send raw bytes (hexadecimal)\n"
+            "  sleep MS          pause\n"
+            "  quit              end (so do Ctrl-C and SIGTERM)\n");
 }
 
 int main(int argc, char* argv[])
@@ -95,8 +105,10 @@ int main(int argc, char* argv[])
             dir = argv[++i];
         else if (a == "--no-echo")
             echo = false;
+        else if (a == "-h" || a == "--help")
+            usage(stdout), exit(0);
         else
-            usage();
+            usage(stderr), exit(2);
     }
     if (!dir.empty())
         mkdir(dir.c_str(), 0777);  // an existing folder is fine
