@@ -4,11 +4,10 @@
 #include "lumeyegui.h"
 
 #include "lutcolor.h"
+#include "lutfile.h"
 
-#include <QFile>
 #include <QFileDialog>
 #include <QMouseEvent>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <cstring>
@@ -28,42 +27,6 @@ bool imageColorAt(const CamImageView* view, const QMouseEvent* event, QRgb* colo
     return true;
 }
 
-// Writes the table through a temporary file in the same folder that only
-// replaces the named file once every byte is on disk, so a failed save never
-// destroys an existing good table file.
-bool writeLutFile(const QString& fileName, const unsigned char* lut)
-{
-    if (fileName.isEmpty())
-        return false;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // The explicit flush matters: a short write shows only there, and
-    // commit() would still move the cut file into place.
-    if (file.write(reinterpret_cast<const char*>(lut), LUT_SIZE) != LUT_SIZE || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
-// Reads up to LUT_SIZE bytes from the start of the file over the first
-// entries of the table; a shorter file replaces only as many entries as it
-// has bytes. On a failed read the table is left as it was.
-bool readLutFile(const QString& fileName, unsigned char* lut)
-{
-    if (fileName.isEmpty())
-        return false;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    char bytes[LUT_SIZE];
-    const qint64 count = file.read(bytes, LUT_SIZE);
-    if (count < 0)
-        return false;
-    std::memcpy(lut, bytes, static_cast<size_t>(count));
-    return true;
-}
 }  // namespace
 
 void LumeyeGUI::colorRadioClicked(int id)
