@@ -3,6 +3,7 @@
 // Each key of the key table is sent as a remote-controller button word
 // followed by the release word 0; every word received from the far end is
 // printed with its direction bits named.  The space bar ends the program.
+// A log file, when asked for, gets every word line the console shows.
 #include "console.h"
 #include "zigbee.h"
 
@@ -86,7 +87,7 @@ static bool openLogFile(const std::string& strOutFile, std::ofstream& outFile)
         return false;
     }
     std::cout << "\nFile opened successfully...";
-    outFile << "\n\n";
+    outFile << "\n\n" << std::flush;
     return true;
 }
 
@@ -153,19 +154,31 @@ static bool parsePort(const std::string& strCOM, int& devIndex)
     return bool(strstr >> devIndex);
 }
 
-static void printReceived(int wRxData)
+// Shows a line of the watch on the console and, when a log is open, writes
+// it to the log first; both are flushed at once, so a killed program has
+// logged every line it showed.
+static void showLine(const std::string& line, std::ofstream& outFile)
 {
-    std::cout << "Received: " << wRxData << "\t";
-    for (const DirectionBit& bit : DIRECTION_BITS) {
-        if (wRxData & bit.value)
-            std::cout << bit.text;
-    }
-    std::cout << std::endl;
+    if (outFile.is_open())
+        outFile << line << std::flush;
+    std::cout << line << std::flush;
 }
 
-// Sends the word of each key pressed (then the release word 0) and prints
+static std::string receivedLine(int wRxData)
+{
+    std::ostringstream line;
+    line << "Received: " << wRxData << "\t";
+    for (const DirectionBit& bit : DIRECTION_BITS) {
+        if (wRxData & bit.value)
+            line << bit.text;
+    }
+    line << "\n";
+    return line.str();
+}
+
+// Sends the word of each key pressed (then the release word 0) and shows
 // each word received, until the space bar.
-static void watch()
+static void watch(std::ofstream& outFile)
 {
     for (;;) {
         if (_kbhit()) {
@@ -175,25 +188,29 @@ static void watch()
             if (const KeyWord* key = findKey(cahr)) {
                 int wTxData = key->word;
                 zgb_tx_data(wTxData);
-                std::cout << wTxData << key->text << std::flush;
+                showLine(std::to_string(wTxData) + key->text, outFile);
             }
             zgb_tx_data(0);
         }
         if (zgb_rx_check() == 1)
-            printReceived(zgb_rx_data());
+            showLine(receivedLine(zgb_rx_data()), outFile);
     }
 }
 
-static void run(int argc, char* argv[])
+// The exit status: 0 after the space bar, 1 when the log file or the
+// adapter's port could not be opened.
+static int run(int argc, char* argv[])
 {
     std::string strCOM;
     std::ofstream outFile;
+    int status = 1;
     bool started = argc > 1 ? optionStart(argc, argv, strCOM, outFile) : interactiveStart(strCOM, outFile);
     if (started) {
         int devIndex = 0;
         if (parsePort(strCOM, devIndex) && zgb_initialize(devIndex)) {
             std::cout << "\n\nTo quit press SPACE key\n" << std::flush;
-            watch();
+            watch(outFile);
+            status = 0;
         } else {
             std::cout << "Failed to open Serial!\n";
         }
@@ -201,14 +218,15 @@ static void run(int argc, char* argv[])
     zgb_terminate();
     if (outFile.is_open())
         outFile.close();
+    return status;
 }
 
 int main(int argc, char* argv[])
 {
     console_start();
-    run(argc, argv);
+    int status = run(argc, argv);
     std::cout << "\nPress any key to continue...\n";
     waitForKey();
     std::cout << "Good riddance" << std::flush;
-    return 0;
+    return status;
 }
