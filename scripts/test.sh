@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
-#   1. the normal build and its test suite,
+#   1. the normal build and its test suite, run as root and again as an
+#      ordinary user (scripts/test-as-user.sh),
 #   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
 #   3. the Qt-free units cross-compiled for Windows, their tests run under Wine.
 # Exits non-zero on any failure.
@@ -16,6 +17,8 @@ echo "== build"
 scripts/build.sh build
 echo "== tests"
 ctest --test-dir build -j"$(nproc)" --output-on-failure --timeout 300 | tee -a "$log"
+echo "== tests as an ordinary user"
+scripts/test-as-user.sh build -j"$(nproc)" --output-on-failure --timeout 300 | tee -a "$log"
 
 echo "== sanitizer build"
 scripts/build.sh build-asan -DLUMEYE_SANITIZE=ON -DLUMEYE_BENCH=OFF

@@ -5,6 +5,7 @@
 // the kernel's termios2, which is what allows rates such as 1,000,000 and
 // 2,000,000 / (n + 1) that have no B-constant.
 #include "bus_hal.h"
+#include "bus_hal_exit.h"
 #include "bus_hal_platform.h"
 
 #include <asm/termbits.h>
@@ -155,4 +156,18 @@ int bus_hal_rx(unsigned char* pPacket, int numPacket)
 void bus_hal_sleep(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Like bus_hal_close, with async-signal-safe calls only, for the handlers
+// of signals that end the program.  Exclusive mode is a flag of the
+// terminal that would outlive our close while anyone else holds the device
+// open, so it is ended first.
+void bus_hal_release()
+{
+    int fd = gBusFd;
+    if (fd >= 0) {
+        gBusFd = -1;
+        ioctl(fd, TIOCNXCL);
+        close(fd);
+    }
 }

@@ -2,14 +2,17 @@
 // remote-controller emulator.
 #include "console_run.h"
 #include "padsim.h"
+#include "ptyport.h"
 
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -77,6 +80,15 @@ protected:
         termios t{};
         tcgetattr(sim.pty().masterFd(), &t);
         return cfgetospeed(&t);
+    }
+
+    // Waits until nobody holds the emulator's port in exclusive mode.
+    bool waitPortFree()
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (sim.pty().exclusive() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return !sim.pty().exclusive();
     }
 
     // True once a program has set the emulator's line up for the adapter.
@@ -344,6 +356,7 @@ TEST_F(Padwatch, LogFileGetsEveryWordLineTheConsoleShowsAsItIsShown)
 
     run.sendSignal(SIGKILL);
     EXPECT_TRUE(WIFSIGNALED(run.waitExit()));
+    ASSERT_TRUE(waitPortFree()) << "the emulator ends the exclusive mode the killed program left";
     EXPECT_EQ(readFile(log), "\n\n8\tRIGHT\nReceived: 5\tUP LEFT \nReceived: 16\t\n");
     EXPECT_EQ(run.output(), std::string("\nFile opened successfully...") + QUIT_HINT +
                                 "8\tRIGHT\nReceived: 5\tUP LEFT \nReceived: 16\t\n")
@@ -377,6 +390,40 @@ TEST_F(Padwatch, TerminalModesComeBackWhenTheProgramIsInterrupted)
         ASSERT_TRUE(WIFSIGNALED(status)) << s.how;
         EXPECT_EQ(WTERMSIG(status), s.signal ? s.signal : SIGINT);
         expectModesRestored(run);
+    }
+}
+
+// Exclusive mode is a flag of the terminal: on a device that stays open
+// elsewhere it outlives a program that was interrupted while holding the
+// port, unless the program ends it on the way out.  The port here is one
+// that leaves the mode as the program left it.
+TEST(PadwatchPort, IsGivenBackWhenTheProgramIsInterruptedOrCrashes)
+{
+    struct Stop {
+        const char* how;
+        int signal;  // sent to the program, or 0 to type Ctrl-C
+        bool pipedKeys;
+    };
+    const Stop stops[] = {
+        {"Ctrl-C", 0, false},        {"SIGTERM", SIGTERM, false},         {"SIGHUP", SIGHUP, false},
+        {"SIGQUIT", SIGQUIT, false}, {"SIGTERM, keys piped", SIGTERM, true}, {"SIGSEGV", SIGSEGV, false},
+    };
+    TempFolder work;
+    PtyPort port(3, work.path(), PtyPort::StaleLocks::Keep);
+    ASSERT_TRUE(port.ok());
+    for (const Stop& s : stops) {
+        ConsoleRun run(PADWATCH_PATH, ConsoleRun::Setup{{"-p", "3"}, work.path(), work.path(), s.pipedKeys});
+        ASSERT_TRUE(run.waitOutput(QUIT_HINT)) << s.how;
+        EXPECT_TRUE(port.exclusive()) << s.how << ": padwatch holds the port exclusively";
+        if (s.signal) {
+            run.sendSignal(s.signal);
+        } else {
+            ASSERT_TRUE(run.waitKeyMode());
+            run.type("\x03");
+        }
+        int status = run.waitExit();
+        EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0)) << s.how;
+        EXPECT_FALSE(port.exclusive()) << s.how << ": the port is still in exclusive mode";
     }
 }
 

@@ -1,13 +1,17 @@
 #include "ptyport.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
 
-PtyPort::PtyPort(int port, const std::string& dir) : port_(port), dir_(dir)
+PtyPort::PtyPort(int port, const std::string& dir, StaleLocks locks) : port_(port), dir_(dir)
 {
     if (dir_.empty()) {
         char tmpl[] = "/tmp/lumeye-com-XXXXXX";
@@ -51,6 +55,8 @@ PtyPort::PtyPort(int port, const std::string& dir) : port_(port), dir_(dir)
         return;
     }
     masterFd_ = master;
+    if (locks == StaleLocks::Release)
+        startWatching();
 }
 
 PtyPort::~PtyPort()
@@ -62,8 +68,60 @@ PtyPort::~PtyPort()
         rmdir(dir_.c_str());
 }
 
+bool PtyPort::exclusive() const
+{
+    int on = 0;
+    return slaveFd_ >= 0 && ioctl(slaveFd_, TIOCGEXCL, &on) == 0 && on != 0;
+}
+
+// Without inotify (too many instances) the port still works, only without
+// the release.
+void PtyPort::startWatching()
+{
+    closesFd_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    stopFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (closesFd_ >= 0 && stopFd_ >= 0 &&
+        inotify_add_watch(closesFd_, slavePath_.c_str(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) >= 0) {
+        watcher_ = std::thread(&PtyPort::watchCloses, this);
+        return;
+    }
+    stopWatching();
+}
+
+void PtyPort::stopWatching()
+{
+    if (watcher_.joinable()) {
+        uint64_t one = 1;
+        ssize_t written = write(stopFd_, &one, sizeof one);
+        (void)written;  // an eventfd write of 1 cannot fail here
+        watcher_.join();
+    }
+    for (int* fd : {&closesFd_, &stopFd_}) {
+        if (*fd >= 0) {
+            close(*fd);
+            *fd = -1;
+        }
+    }
+}
+
+void PtyPort::watchCloses()
+{
+    for (;;) {
+        pollfd fds[2] = {{stopFd_, POLLIN, 0}, {closesFd_, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0)
+            continue;  // interrupted
+        if (fds[0].revents)
+            return;
+        char events[4096];
+        while (read(closesFd_, events, sizeof events) > 0) {
+        }
+        ioctl(slaveFd_, TIOCNXCL);
+    }
+}
+
 void PtyPort::hangUp()
 {
+    stopWatching();
     if (masterFd_ >= 0) {
         close(masterFd_);
         masterFd_ = -1;
