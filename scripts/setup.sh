@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth
   g++-mingw-w64-x86-64
+  clang libclang-rt-14-dev
 )
 # Extra package sets, e.g. "wine" for the Windows test runs.
 for extra in "$@"; do

@@ -5,9 +5,9 @@
 // printed with its direction bits named.  The space bar ends the program.
 // A log file, when asked for, gets every word line the console shows.
 #include "console.h"
+#include "options.h"
 #include "zigbee.h"
 
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -41,40 +41,6 @@ static const KeyWord* findKey(char key)
             return &k;
     }
     return nullptr;
-}
-
-static bool startsWith(const std::string& text, const char* prefix)
-{
-    return text.compare(0, strlen(prefix), prefix) == 0;
-}
-
-// A name that already says where it lives is used as typed: one of the
-// relative folders .\ ./ ..\ ../, a drive path such as C:\log.txt, or a
-// platform path such as /tmp/log.txt on Linux.  A leading quotation mark or
-// apostrophe is looked past, but stays part of the name.
-static bool namesItsFolder(const std::string& name)
-{
-    std::string rest = name;
-    if (!rest.empty() && (rest[0] == '"' || rest[0] == '\''))
-        rest.erase(0, 1);
-    static const char* const RELATIVE_FOLDERS[] = {".\\", "./", "..\\", "../"};
-    for (const char* folder : RELATIVE_FOLDERS) {
-        if (startsWith(rest, folder))
-            return true;
-    }
-    if (rest.size() >= 3 && rest[1] == ':' && (rest[2] == '\\' || rest[2] == '/'))
-        return true;
-    return console_is_rooted_name(rest);
-}
-
-// Any other name lands in the current folder.
-static std::string logFileName(const std::string& strOutFile)
-{
-    if (namesItsFolder(strOutFile))
-        return strOutFile;
-    std::stringstream strstr;
-    strstr << CURRENT_FOLDER_PREFIX << strOutFile;
-    return strstr.str();
 }
 
 // Opens the log for appending and marks the start of this run in it.
@@ -126,32 +92,13 @@ static bool interactiveStart(std::string& strCOM, std::ofstream& outFile)
     return true;
 }
 
-// -p/-P port and -f/-F file, each followed by its value; anything else, and
-// an option without a value, is skipped; a later option overrides an earlier
-// one.  A log file named with -f is opened as at the prompt; false when that
-// fails.
+// The options of the command line; a log file named with -f is opened as
+// at the prompt.  False when that fails.
 static bool optionStart(int argc, char* argv[], std::string& strCOM, std::ofstream& outFile)
 {
-    std::string strOutFile;
-    bool fileGiven = false;
-    for (int i = 1; i + 1 < argc; ++i) {
-        std::string option = argv[i];
-        if (option == "-p" || option == "-P") {
-            strCOM = argv[++i];
-        } else if (option == "-f" || option == "-F") {
-            strOutFile = argv[++i];
-            fileGiven = true;
-        }
-    }
-    return !fileGiven || openLogFile(strOutFile, outFile);
-}
-
-// The port number at the start of the text ("3" and "3x" give 3).  False
-// when the text does not begin with a number that fits an int.
-static bool parsePort(const std::string& strCOM, int& devIndex)
-{
-    std::stringstream strstr(strCOM);
-    return bool(strstr >> devIndex);
+    PadwatchOptions options = parseOptions(argc, argv);
+    strCOM = options.strCOM;
+    return !options.fileGiven || openLogFile(options.strOutFile, outFile);
 }
 
 // Shows a line of the watch on the console and, when a log is open, writes
