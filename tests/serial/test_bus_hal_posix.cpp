@@ -4,6 +4,7 @@
 #include "pty_peer.h"
 
 #include <asm/termbits.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -245,4 +246,24 @@ TEST(EmulatorPort, EndsTheExclusiveModeAKilledProgramLeft)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_FALSE(pty.exclusive()) << "run " << run;
     }
+}
+
+// Closes beside a program that still holds the port (its own reopen, or a
+// descriptor opened before it claimed the port) leave its exclusive mode
+// alone.
+TEST(EmulatorPort, KeepsTheExclusiveModeOfAProgramStillHoldingThePort)
+{
+    PtyPort pty(3);
+    ASSERT_TRUE(pty.ok());
+    ComPortDirScope scope(pty.dir());
+    int before = open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(before, 0);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(bus_hal_open(3, 1000000.0f), 1);
+    close(before);
+    // Give the watcher the time to act on those closes if it were to.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(pty.exclusive());
+    bus_hal_close();
+    EXPECT_FALSE(pty.exclusive());
 }

@@ -1,11 +1,13 @@
 #include "ptyport.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -104,6 +106,47 @@ void PtyPort::stopWatching()
     }
 }
 
+// True when a descriptor other than our own slave descriptor refers to the
+// slave, in any process whose descriptors we may look at.
+bool PtyPort::heldElsewhere() const
+{
+    struct stat own;
+    if (fstat(slaveFd_, &own) != 0)
+        return false;
+    std::string self = std::to_string(getpid());
+    std::string ownFd = std::to_string(slaveFd_);
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return false;
+    bool held = false;
+    while (dirent* process = readdir(proc)) {
+        std::string pid = process->d_name;
+        if (pid.find_first_not_of("0123456789") != std::string::npos || held)
+            continue;
+        std::string fdDir = "/proc/" + pid + "/fd";
+        DIR* fds = opendir(fdDir.c_str());  // fails for other users' processes
+        if (!fds)
+            continue;
+        while (dirent* fd = readdir(fds)) {
+            if (pid == self && fd->d_name == ownFd)
+                continue;
+            struct stat target;
+            std::string path = fdDir + "/" + fd->d_name;
+            if (stat(path.c_str(), &target) == 0 && S_ISCHR(target.st_mode) && target.st_rdev == own.st_rdev) {
+                held = true;
+                break;
+            }
+        }
+        closedir(fds);
+    }
+    closedir(proc);
+    return held;
+}
+
+// A close that leaves the slave in exclusive mode with nobody else holding
+// it is a program that died holding the port.  (A program that reopens
+// the port, or a second descriptor closed beside a live program, leaves a
+// holder, so their exclusive mode stays.)
 void PtyPort::watchCloses()
 {
     for (;;) {
@@ -115,7 +158,8 @@ void PtyPort::watchCloses()
         char events[4096];
         while (read(closesFd_, events, sizeof events) > 0) {
         }
-        ioctl(slaveFd_, TIOCNXCL);
+        if (exclusive() && !heldElsewhere())
+            ioctl(slaveFd_, TIOCNXCL);
     }
 }
 

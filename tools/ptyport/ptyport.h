@@ -11,10 +11,10 @@
 // keeps its own descriptor of the slave: a program that dies without
 // ending the mode would leave the device closed to every later program of
 // an ordinary user.  So by default a watcher thread notices each close of
-// the slave (inotify) and ends exclusive mode through that descriptor,
-// ready for the next program.  (A second descriptor opened beside a live
-// program and closed again ends that program's exclusive use as well;
-// only root can open such a descriptor once the mode is on.)
+// the slave (inotify), and when exclusive mode is still on but no process
+// holds the slave any more (as far as /proc shows: other users' processes
+// are not seen), ends it through that descriptor, ready for the next
+// program.
 #pragma once
 
 #include <string>
@@ -50,6 +50,7 @@ public:
 
 private:
     void watchCloses();
+    bool heldElsewhere() const;
     void startWatching();
     void stopWatching();
 
