@@ -26,7 +26,9 @@ int main(int argc, char* argv[])
     puts("open");
     fflush(stdout);
     if (argc > 2 && strcmp(argv[2], "crash") == 0) {
-        volatile int* nowhere = reinterpret_cast<volatile int*>(strtoul("0", nullptr, 10));
+        // An unmapped address that is not null, so that a sanitizer build
+        // crashes too instead of reporting a null pointer and exiting.
+        volatile int* nowhere = reinterpret_cast<volatile int*>(strtoul("8", nullptr, 10));
         *nowhere = 1;
     }
     for (;;)
