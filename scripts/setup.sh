@@ -10,6 +10,7 @@ packages=(
   g++-mingw-w64-x86-64
   librsvg2-bin
   dpkg-dev lintian desktop-file-utils man-db
+  clang libclang-rt-14-dev
 )
 # Extra package sets, e.g. "wine" for the Windows test runs.
 for extra in "$@"; do

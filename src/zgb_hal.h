@@ -13,7 +13,10 @@
 // open).
 int zgb_hal_open(int devIndex, float baudrate);
 
-// Closes the port; does nothing when none is open.
+// Closes the port; does nothing when none is open.  Also safe in a signal
+// handler (on Linux it takes only system calls: it ends exclusive use with
+// TIOCNXCL and closes), so a program that is interrupted or crashes can
+// give the port back before it ends.
 void zgb_hal_close();
 
 // Writes numPacket bytes.  The count written, or -1 when the write failed

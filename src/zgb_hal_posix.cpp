@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -17,7 +18,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-static int gnSerial_Fd = -1;  // the open port; -1 whenever no port is open
+// The open port; -1 whenever no port is open.  Read by signal handlers
+// through zgb_hal_close.
+static volatile sig_atomic_t gnSerial_Fd = -1;
 
 // Room for any folder name plus "/COM" and the longest int.
 static char PortName[PATH_MAX + 16];
@@ -92,12 +95,16 @@ int zgb_hal_open(int devIndex, float baudrate)
     return 0;
 }
 
+// Exclusive mode is a flag of the terminal, not of our descriptor: it
+// outlives the close whenever someone else still holds the device open (an
+// emulator's pseudo-terminal), so it is ended explicitly.  Async-signal-safe.
 void zgb_hal_close()
 {
-    if (gnSerial_Fd >= 0) {
-        ioctl(gnSerial_Fd, TIOCNXCL);
-        close(gnSerial_Fd);  // also drops the lock
+    int fd = gnSerial_Fd;
+    if (fd >= 0) {
         gnSerial_Fd = -1;
+        ioctl(fd, TIOCNXCL);
+        close(fd);  // also drops the lock
     }
 }
 

@@ -62,8 +62,10 @@ static void resynchronise()
     }
 }
 
-// Tests the complete packet held and consumes it; a damaged one is dropped
-// whole.
+// Tests the complete packet held.  A good one is consumed whole.  A damaged
+// one loses only its FF 55: the four bytes behind it may hold the start of
+// the next packet (after a stray FF 55 on the line, they do), so the
+// search for a packet goes on in them.
 static void takePacket()
 {
     const unsigned char* p = gbRcvPacket;
@@ -71,9 +73,13 @@ static void takePacket()
         p[4] == (unsigned char)~p[5]) {
         gwRcvData = (unsigned short)(p[4] * 256 + p[2]);
         gbRcvFlag = 1;
+        gbRcvPacket[0] = 0;
+        gbRcvPacketNum = 0;
+        return;
     }
-    gbRcvPacket[0] = 0;
-    gbRcvPacketNum = 0;
+    memmove(gbRcvPacket, gbRcvPacket + 2, PACKET_SIZE - 2);
+    gbRcvPacketNum = PACKET_SIZE - 2;
+    resynchronise();
 }
 
 int zgb_rx_check()

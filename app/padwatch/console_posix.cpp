@@ -2,13 +2,15 @@
 //
 // For single keys the terminal is switched to non-canonical mode without
 // echo; for typed lines (console_lines) and whenever the program ends -
-// normally, by Ctrl-C, by SIGTERM, SIGHUP or SIGQUIT - it gets back the
-// modes it had at start-up.
+// normally, by Ctrl-C, by SIGTERM, SIGHUP or SIGQUIT, or by a crash - it
+// gets back the modes it had at start-up.  On the signals the adapter's
+// port is given back too, so that no exclusive use of it outlives us.
 //
 // When standard input is not a terminal (keys piped in by a script), its
 // bytes are the keys, and the end of the input reads as the space bar, so
 // that the program ends instead of polling a dead input for ever.
 #include "console.h"
+#include "zgb_hal.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -35,21 +37,41 @@ static void restoreModes()
     }
 }
 
-static void restoreAndDie(int sig)
+// Faults raised by the kernel at an instruction come back as soon as the
+// handler returns; every other signal is raised again.
+static bool isFault(int sig, const siginfo_t* info)
 {
-    restoreModes();  // tcsetattr may be called from a signal handler
-    signal(sig, SIG_DFL);
-    raise(sig);
+    return (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) && info->si_code > 0;
+}
+
+static const int EXIT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+static struct sigaction gPreviousActions[NSIG];
+
+// The program ends: give the terminal its modes and the adapter's port
+// back (both take only async-signal-safe calls), then let the signal do
+// what it did before.
+static void restoreAndPassOn(int sig, siginfo_t* info, void*)
+{
+    restoreModes();
+    zgb_hal_close();
+    sigaction(sig, &gPreviousActions[sig], nullptr);
+    if (!isFault(sig, info))
+        raise(sig);
 }
 
 static void catchExitSignals()
 {
-    static const int EXIT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
     struct sigaction action = {};
-    action.sa_handler = restoreAndDie;
+    action.sa_sigaction = restoreAndPassOn;
+    action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
-    for (int sig : EXIT_SIGNALS)
+    for (int sig : EXIT_SIGNALS) {
+        struct sigaction previous;
+        if (sigaction(sig, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN)
+            continue;  // an ignored signal ends nothing
+        gPreviousActions[sig] = previous;
         sigaction(sig, &action, nullptr);
+    }
 }
 
 // Keys one at a time, unechoed.  Signals stay on, so Ctrl-C still ends the
@@ -70,9 +92,9 @@ static void enterKeyMode()
 void console_start()
 {
     gbTerminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &gSavedModes) == 0;
+    catchExitSignals();
     if (gbTerminal) {
         atexit(restoreModes);
-        catchExitSignals();
         enterKeyMode();
     } else {
         // Keys are read from the descriptor itself, so the stream that reads

@@ -3,10 +3,11 @@
 // Each key of the key table is sent as a remote-controller button word
 // followed by the release word 0; every word received from the far end is
 // printed with its direction bits named.  The space bar ends the program.
+// A log file, when asked for, gets every word line the console shows.
 #include "console.h"
+#include "options.h"
 #include "zigbee.h"
 
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -42,40 +43,6 @@ static const KeyWord* findKey(char key)
     return nullptr;
 }
 
-static bool startsWith(const std::string& text, const char* prefix)
-{
-    return text.compare(0, strlen(prefix), prefix) == 0;
-}
-
-// A name that already says where it lives is used as typed: one of the
-// relative folders .\ ./ ..\ ../, a drive path such as C:\log.txt, or a
-// platform path such as /tmp/log.txt on Linux.  A leading quotation mark or
-// apostrophe is looked past, but stays part of the name.
-static bool namesItsFolder(const std::string& name)
-{
-    std::string rest = name;
-    if (!rest.empty() && (rest[0] == '"' || rest[0] == '\''))
-        rest.erase(0, 1);
-    static const char* const RELATIVE_FOLDERS[] = {".\\", "./", "..\\", "../"};
-    for (const char* folder : RELATIVE_FOLDERS) {
-        if (startsWith(rest, folder))
-            return true;
-    }
-    if (rest.size() >= 3 && rest[1] == ':' && (rest[2] == '\\' || rest[2] == '/'))
-        return true;
-    return console_is_rooted_name(rest);
-}
-
-// Any other name lands in the current folder.
-static std::string logFileName(const std::string& strOutFile)
-{
-    if (namesItsFolder(strOutFile))
-        return strOutFile;
-    std::stringstream strstr;
-    strstr << CURRENT_FOLDER_PREFIX << strOutFile;
-    return strstr.str();
-}
-
 // Opens the log for appending and marks the start of this run in it.
 static bool openLogFile(const std::string& strOutFile, std::ofstream& outFile)
 {
@@ -86,7 +53,7 @@ static bool openLogFile(const std::string& strOutFile, std::ofstream& outFile)
         return false;
     }
     std::cout << "\nFile opened successfully...";
-    outFile << "\n\n";
+    outFile << "\n\n" << std::flush;
     return true;
 }
 
@@ -125,47 +92,40 @@ static bool interactiveStart(std::string& strCOM, std::ofstream& outFile)
     return true;
 }
 
-// -p/-P port and -f/-F file, each followed by its value; anything else, and
-// an option without a value, is skipped; a later option overrides an earlier
-// one.  A log file named with -f is opened as at the prompt; false when that
-// fails.
+// The options of the command line; a log file named with -f is opened as
+// at the prompt.  False when that fails.
 static bool optionStart(int argc, char* argv[], std::string& strCOM, std::ofstream& outFile)
 {
-    std::string strOutFile;
-    bool fileGiven = false;
-    for (int i = 1; i + 1 < argc; ++i) {
-        std::string option = argv[i];
-        if (option == "-p" || option == "-P") {
-            strCOM = argv[++i];
-        } else if (option == "-f" || option == "-F") {
-            strOutFile = argv[++i];
-            fileGiven = true;
-        }
-    }
-    return !fileGiven || openLogFile(strOutFile, outFile);
+    PadwatchOptions options = parseOptions(argc, argv);
+    strCOM = options.strCOM;
+    return !options.fileGiven || openLogFile(options.strOutFile, outFile);
 }
 
-// The port number at the start of the text ("3" and "3x" give 3).  False
-// when the text does not begin with a number that fits an int.
-static bool parsePort(const std::string& strCOM, int& devIndex)
+// Shows a line of the watch on the console and, when a log is open, writes
+// it to the log first; both are flushed at once, so a killed program has
+// logged every line it showed.
+static void showLine(const std::string& line, std::ofstream& outFile)
 {
-    std::stringstream strstr(strCOM);
-    return bool(strstr >> devIndex);
+    if (outFile.is_open())
+        outFile << line << std::flush;
+    std::cout << line << std::flush;
 }
 
-static void printReceived(int wRxData)
+static std::string receivedLine(int wRxData)
 {
-    std::cout << "Received: " << wRxData << "\t";
+    std::ostringstream line;
+    line << "Received: " << wRxData << "\t";
     for (const DirectionBit& bit : DIRECTION_BITS) {
         if (wRxData & bit.value)
-            std::cout << bit.text;
+            line << bit.text;
     }
-    std::cout << std::endl;
+    line << "\n";
+    return line.str();
 }
 
-// Sends the word of each key pressed (then the release word 0) and prints
+// Sends the word of each key pressed (then the release word 0) and shows
 // each word received, until the space bar.
-static void watch()
+static void watch(std::ofstream& outFile)
 {
     for (;;) {
         if (_kbhit()) {
@@ -175,25 +135,29 @@ static void watch()
             if (const KeyWord* key = findKey(cahr)) {
                 int wTxData = key->word;
                 zgb_tx_data(wTxData);
-                std::cout << wTxData << key->text << std::flush;
+                showLine(std::to_string(wTxData) + key->text, outFile);
             }
             zgb_tx_data(0);
         }
         if (zgb_rx_check() == 1)
-            printReceived(zgb_rx_data());
+            showLine(receivedLine(zgb_rx_data()), outFile);
     }
 }
 
-static void run(int argc, char* argv[])
+// The exit status: 0 after the space bar, 1 when the log file or the
+// adapter's port could not be opened.
+static int run(int argc, char* argv[])
 {
     std::string strCOM;
     std::ofstream outFile;
+    int status = 1;
     bool started = argc > 1 ? optionStart(argc, argv, strCOM, outFile) : interactiveStart(strCOM, outFile);
     if (started) {
         int devIndex = 0;
         if (parsePort(strCOM, devIndex) && zgb_initialize(devIndex)) {
             std::cout << "\n\nTo quit press SPACE key\n" << std::flush;
-            watch();
+            watch(outFile);
+            status = 0;
         } else {
             std::cout << "Failed to open Serial!\n";
         }
@@ -201,14 +165,15 @@ static void run(int argc, char* argv[])
     zgb_terminate();
     if (outFile.is_open())
         outFile.close();
+    return status;
 }
 
 int main(int argc, char* argv[])
 {
     console_start();
-    run(argc, argv);
+    int status = run(argc, argv);
     std::cout << "\nPress any key to continue...\n";
     waitForKey();
     std::cout << "Good riddance" << std::flush;
-    return 0;
+    return status;
 }

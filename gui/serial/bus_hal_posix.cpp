@@ -5,6 +5,7 @@
 // the kernel's termios2, which is what allows rates such as 1,000,000 and
 // 2,000,000 / (n + 1) that have no B-constant.
 #include "bus_hal.h"
+#include "bus_hal_exit.h"
 #include "bus_hal_platform.h"
 
 #include <asm/termbits.h>
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -20,7 +22,9 @@
 #include <cstdlib>
 #include <thread>
 
-static int gBusFd = -1;  // the open port; -1 whenever no port is open
+// The open port; -1 whenever no port is open.  Also read by the signal
+// handlers that give the port back (bus_hal_release).
+static volatile sig_atomic_t gBusFd = -1;
 static bool gbLost = false;  // a read or write found the device gone
 
 BusCounter bus_hal_platform_counter()
@@ -110,11 +114,7 @@ int bus_hal_open(int devIndex, float baudrate)
 
 void bus_hal_close()
 {
-    if (gBusFd >= 0) {
-        ioctl(gBusFd, TIOCNXCL);
-        close(gBusFd);
-        gBusFd = -1;
-    }
+    bus_hal_release();
     gbLost = false;
 }
 
@@ -173,4 +173,18 @@ int bus_hal_rx(unsigned char* pPacket, int numPacket)
 void bus_hal_sleep(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Like bus_hal_close, with async-signal-safe calls only, for the handlers
+// of signals that end the program.  Exclusive mode is a flag of the
+// terminal that would outlive our close while anyone else holds the device
+// open, so it is ended first.
+void bus_hal_release()
+{
+    int fd = gBusFd;
+    if (fd >= 0) {
+        gBusFd = -1;
+        ioctl(fd, TIOCNXCL);
+        close(fd);
+    }
 }

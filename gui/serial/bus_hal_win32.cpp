@@ -1,6 +1,7 @@
 // Win32 backend of the serial module: overlapped-free COM port with a 1 ms
 // total read time-out, QueryPerformanceCounter for the counter.
 #include "bus_hal.h"
+#include "bus_hal_exit.h"
 #include "bus_hal_platform.h"
 
 #include <windows.h>
@@ -150,3 +151,13 @@ int bus_hal_rx(unsigned char* pPacket, int numPacket)
 }
 
 void bus_hal_sleep(int ms) { Sleep(DWORD(ms)); }
+
+// Like bus_hal_close, for a crash handler.
+void bus_hal_release()
+{
+    HANDLE h = ghBusHandle;
+    if (h != INVALID_HANDLE_VALUE) {
+        ghBusHandle = INVALID_HANDLE_VALUE;
+        CloseHandle(h);
+    }
+}

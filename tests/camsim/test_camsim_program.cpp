@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdio>
 #include <cstring>
@@ -125,4 +130,56 @@ TEST(Program, RefusesUnknownOptions)
     EXPECT_TRUE(camsim.exportedDir.empty());
     int status = camsim.terminate();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+}
+
+namespace {
+
+// A program that holds the port exclusively and is then killed outright.
+void holdExclusivelyAndDie(const std::string& path)
+{
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
+        if (fd >= 0 && ioctl(fd, TIOCEXCL) == 0 && write(ready[1], "x", 1) == 1)
+            pause();
+        _exit(1);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the holder could not claim the port";
+    ::close(ready[0]);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// True when the port can be opened and is not in exclusive mode (root may
+// open a port in exclusive mode, so the mode itself is looked at).
+bool portFree(const std::string& path)
+{
+    int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    int exclusive = 1;
+    ioctl(fd, TIOCGEXCL, &exclusive);
+    ::close(fd);
+    return exclusive == 0;
+}
+
+}  // namespace
+
+TEST(Program, TheNextClientCanOpenThePortAfterOneWasKilledHoldingItExclusively)
+{
+    Program camsim({});
+    ASSERT_FALSE(camsim.exportedDir.empty());
+    std::string path = camsim.exportedDir + "/COM3";
+    holdExclusivelyAndDie(path);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!portFree(path) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(portFree(path));
+    ToolEnd tool(path);
+    ASSERT_TRUE(tool.ok());
+    EXPECT_EQ(hexText(tool.ask(hex("78 FF FF 64 04 0C 00 01 8A"), 7)), "FF FF 64 03 14 42 42");
 }

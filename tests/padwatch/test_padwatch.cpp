@@ -2,14 +2,17 @@
 // remote-controller emulator.
 #include "console_run.h"
 #include "padsim.h"
+#include "ptyport.h"
 
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -50,6 +53,17 @@ protected:
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }
 
+    // After a failure to open the log or the port: the shutdown texts, the
+    // final key, and a non-zero exit status.
+    static void expectFailedExit(ConsoleRun& run)
+    {
+        press(run, "x");
+        ASSERT_TRUE(run.waitOutput("Good riddance"));
+        int status = run.waitExit();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_NE(WEXITSTATUS(status), 0);
+    }
+
     static void expectModesRestored(ConsoleRun& run)
     {
         termios now = run.modes();
@@ -66,6 +80,15 @@ protected:
         termios t{};
         tcgetattr(sim.pty().masterFd(), &t);
         return cfgetospeed(&t);
+    }
+
+    // Waits until nobody holds the emulator's port in exclusive mode.
+    bool waitPortFree()
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (sim.pty().exclusive() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return !sim.pty().exclusive();
     }
 
     // True once a program has set the emulator's line up for the adapter.
@@ -191,10 +214,8 @@ TEST_F(Padwatch, PortTextIsTheNumberAtItsStart)
             quit(run);
         } else {
             ASSERT_TRUE(run.waitOutput(SHUTDOWN)) << run.output();
-            press(run, "x");
-            ASSERT_TRUE(run.waitOutput("Good riddance"));
+            expectFailedExit(run);
             EXPECT_EQ(run.output(), std::string("Failed to open Serial!\n") + SHUTDOWN + "Good riddance");
-            EXPECT_EQ(run.waitExit(), 0);
         }
     }
 }
@@ -208,13 +229,9 @@ TEST_F(Padwatch, PortNameTypedAtThePromptFailsAndStillShutsDown)
     ASSERT_TRUE(run.waitOutput("Output to file? (y/n)"));
     press(run, "N");
     ASSERT_TRUE(run.waitOutput(SHUTDOWN));
-    press(run, "q");
-    ASSERT_TRUE(run.waitOutput("Good riddance"));
+    expectFailedExit(run);
     EXPECT_EQ(run.output(), std::string("COM:COM3\nCOMCOM3\nOutput to file? (y/n)\nFailed to open Serial!\n") +
                                 SHUTDOWN + "Good riddance");
-    int status = run.waitExit();
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
     expectModesRestored(run);
     EXPECT_FALSE(lineSetUp()) << "no port was touched";
 
@@ -280,8 +297,7 @@ TEST_F(Padwatch, LogFileThatCannotBeOpenedEndsBeforeThePort)
         ASSERT_TRUE(run.waitOutput(SHUTDOWN));
         EXPECT_EQ(run.output(), "COM:3\nCOM3\nOutput to file? (y/n)\nEnter file name: " + c.typed + "\n" + c.typed +
                                     "\nUnable to open file: " + c.used + SHUTDOWN);
-        press(run, "x");
-        EXPECT_TRUE(WIFEXITED(run.waitExit()));
+        expectFailedExit(run);
         EXPECT_FALSE(lineSetUp()) << "the adapter is not opened";
     }
 }
@@ -299,8 +315,7 @@ TEST_F(Padwatch, LogFileOptionOpensTheLogAsThePromptDoes)
         ConsoleRun run(program, setup({"-p", "3", "-F", "nodir/log.txt"}));
         ASSERT_TRUE(run.waitOutput(SHUTDOWN));
         EXPECT_EQ(run.output(), std::string("\nUnable to open file: ./nodir/log.txt") + SHUTDOWN);
-        press(run, "x");
-        EXPECT_TRUE(WIFEXITED(run.waitExit()));
+        expectFailedExit(run);
     }
 }
 
@@ -318,7 +333,42 @@ TEST_F(Padwatch, PipedKeysAreReadInOrderAndTheirEndActsAsTheSpaceBar)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     ASSERT_TRUE(sim.waitWords(4, 2000));
     EXPECT_EQ(sim.words(), (std::vector<int>{1, 0, 512, 0}));
-    EXPECT_EQ(readFile(work.path() + "/log.txt"), "\n\n");
+    EXPECT_EQ(readFile(work.path() + "/log.txt"), "\n\n1\tUP\n512\tB-6\n");
+}
+
+// Each word line goes to the log as soon as the console shows it, so even
+// a program killed outright has logged everything it showed.
+TEST_F(Padwatch, LogFileGetsEveryWordLineTheConsoleShowsAsItIsShown)
+{
+    const std::string log = work.path() + "/log.txt";
+    ConsoleRun run(program, setup({"-f", "log.txt", "-p", "3"}));
+    ASSERT_TRUE(run.waitOutput(QUIT_HINT));
+    EXPECT_EQ(readFile(log), "\n\n");
+
+    press(run, "d");
+    ASSERT_TRUE(run.waitOutput("8\tRIGHT\n"));
+    EXPECT_EQ(readFile(log), "\n\n8\tRIGHT\n");
+    sim.sendWord(5);
+    ASSERT_TRUE(run.waitOutput("Received: 5\tUP LEFT \n"));
+    EXPECT_EQ(readFile(log), "\n\n8\tRIGHT\nReceived: 5\tUP LEFT \n");
+    sim.sendWord(16);
+    ASSERT_TRUE(run.waitOutput("Received: 16\t\n"));
+
+    run.sendSignal(SIGKILL);
+    EXPECT_TRUE(WIFSIGNALED(run.waitExit()));
+    ASSERT_TRUE(waitPortFree()) << "the emulator ends the exclusive mode the killed program left";
+    EXPECT_EQ(readFile(log), "\n\n8\tRIGHT\nReceived: 5\tUP LEFT \nReceived: 16\t\n");
+    EXPECT_EQ(run.output(), std::string("\nFile opened successfully...") + QUIT_HINT +
+                                "8\tRIGHT\nReceived: 5\tUP LEFT \nReceived: 16\t\n")
+        << "the console texts are unchanged";
+
+    // The next run appends its own opening and lines.
+    ConsoleRun again(program, setup({"-f", "log.txt", "-p", "3"}));
+    ASSERT_TRUE(again.waitOutput(QUIT_HINT));
+    press(again, "1");
+    ASSERT_TRUE(again.waitOutput("16\tB-1\n"));
+    quit(again);
+    EXPECT_EQ(readFile(log), "\n\n8\tRIGHT\nReceived: 5\tUP LEFT \nReceived: 16\t\n\n\n16\tB-1\n");
 }
 
 TEST_F(Padwatch, TerminalModesComeBackWhenTheProgramIsInterrupted)
@@ -340,6 +390,40 @@ TEST_F(Padwatch, TerminalModesComeBackWhenTheProgramIsInterrupted)
         ASSERT_TRUE(WIFSIGNALED(status)) << s.how;
         EXPECT_EQ(WTERMSIG(status), s.signal ? s.signal : SIGINT);
         expectModesRestored(run);
+    }
+}
+
+// Exclusive mode is a flag of the terminal: on a device that stays open
+// elsewhere it outlives a program that was interrupted while holding the
+// port, unless the program ends it on the way out.  The port here is one
+// that leaves the mode as the program left it.
+TEST(PadwatchPort, IsGivenBackWhenTheProgramIsInterruptedOrCrashes)
+{
+    struct Stop {
+        const char* how;
+        int signal;  // sent to the program, or 0 to type Ctrl-C
+        bool pipedKeys;
+    };
+    const Stop stops[] = {
+        {"Ctrl-C", 0, false},        {"SIGTERM", SIGTERM, false},         {"SIGHUP", SIGHUP, false},
+        {"SIGQUIT", SIGQUIT, false}, {"SIGTERM, keys piped", SIGTERM, true}, {"SIGSEGV", SIGSEGV, false},
+    };
+    TempFolder work;
+    PtyPort port(3, work.path(), PtyPort::StaleLocks::Keep);
+    ASSERT_TRUE(port.ok());
+    for (const Stop& s : stops) {
+        ConsoleRun run(PADWATCH_PATH, ConsoleRun::Setup{{"-p", "3"}, work.path(), work.path(), s.pipedKeys});
+        ASSERT_TRUE(run.waitOutput(QUIT_HINT)) << s.how;
+        EXPECT_TRUE(port.exclusive()) << s.how << ": padwatch holds the port exclusively";
+        if (s.signal) {
+            run.sendSignal(s.signal);
+        } else {
+            ASSERT_TRUE(run.waitKeyMode());
+            run.type("\x03");
+        }
+        int status = run.waitExit();
+        EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0)) << s.how;
+        EXPECT_FALSE(port.exclusive()) << s.how << ": the port is still in exclusive mode";
     }
 }
 

@@ -168,5 +168,8 @@ TEST_F(WinePadwatch, PortNameTypedAtThePromptFailsAndShutsDown)
     ASSERT_TRUE(waitText(*p, SHUTDOWN)) << plainText(p->output());
     p->type("x");
     ASSERT_TRUE(waitText(*p, "Good riddance")) << plainText(p->output());
+    int status = p->waitExit(15000);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
     EXPECT_TRUE(sim.received().empty());
 }

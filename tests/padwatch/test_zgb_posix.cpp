@@ -145,6 +145,35 @@ TEST_F(ZigBeePort, PacketWithBadComplementIsDroppedWhole)
     }
 }
 
+struct DamagedHeadCase {
+    const char* name;
+    const char* damaged;  // a complete packet that fails its test
+    const char* rest;     // the rest of the packet that starts inside it
+    int word;
+};
+
+// A damaged packet gives up only its FF 55; a packet that starts in its
+// other four bytes still arrives.
+TEST_F(ZigBeePort, DamagedPacketLosesOnlyItsHeaderSoAPacketStartingInsideItArrives)
+{
+    const DamagedHeadCase cases[] = {
+        {"stray FF 55 just before a packet", "FF 55 FF 55 01 FE", "02 FD", 513},
+        {"packet starting in the last two bytes", "FF 55 01 FF FF 55", "03 FC 00 FF", 3},
+        {"FF at the end may start the next packet", "FF 55 00 00 00 FF", "55 07 F8 00 FF", 7},
+    };
+    ASSERT_EQ(zgb_initialize(3), 1);
+    for (const DamagedHeadCase& c : cases) {
+        arrive(c.damaged);
+        arrive(c.rest);
+        int rest = int(hexBytes(c.rest).size());
+        EXPECT_EQ(zgb_rx_check(), 0) << c.name;
+        EXPECT_EQ(queued(), rest) << c.name << ": one read of six bytes";
+        EXPECT_EQ(zgb_rx_check(), 1) << c.name << ": the bytes kept and one more read make the packet";
+        EXPECT_EQ(queued(), 0) << c.name;
+        EXPECT_EQ(zgb_rx_data(), c.word) << c.name;
+    }
+}
+
 TEST_F(ZigBeePort, AWaitingWordHoldsBackTheNextPacket)
 {
     ASSERT_EQ(zgb_initialize(3), 1);

@@ -127,6 +127,16 @@ TEST_F(ZigBeeLink, PacketsWithBadComplementAreDropped)
     EXPECT_FALSE(anyWord());
 }
 
+TEST_F(ZigBeeLink, AStrayHeaderBeforeAPacketDoesNotCostItsWord)
+{
+    ASSERT_EQ(zgb_initialize(3), 1);
+    peer.send(hexBytes("FF 55 FF 55 01 FE 02 FD"));
+    EXPECT_EQ(nextWord(), 513);
+    peer.send(hexBytes("FF 55 01 FF FF 55 03 FC 00 FF"));
+    EXPECT_EQ(nextWord(), 3);
+    EXPECT_FALSE(anyWord());
+}
+
 TEST_F(ZigBeeLink, AWaitingWordStaysUntilTakenThenTheNextFollows)
 {
     ASSERT_EQ(zgb_initialize(3), 1);

@@ -4,14 +4,23 @@
 #include "pty_peer.h"
 
 #include <asm/termbits.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
+
+extern char** environ;
 
 namespace {
 
@@ -104,4 +113,157 @@ TEST_F(PosixSerialPort, PacketLayerOpensAtTwoMegabaudOverBaudNumberPlusOne)
         ASSERT_EQ(bus_initialize(3, c.baudNumber), 1);
         EXPECT_EQ(lineSettings(peer).c_ospeed, c.expected) << c.baudNumber;
     }
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The port_holder program on COM3 of a pseudo-terminal: a stand-in for
+// LumeyeGUI holding its port.
+class PortHolder {
+public:
+    PortHolder(const PtyPort& pty, const char* how = nullptr)
+    {
+        ComPortDirScope scope(pty.dir());
+        int out[2];
+        if (pipe(out) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::string program = PORT_HOLDER;
+        std::string port = std::to_string(pty.port());
+        char* argv[] = {&program[0], &port[0], const_cast<char*>(how), nullptr};
+        if (posix_spawn(&pid_, PORT_HOLDER, &actions, nullptr, argv, environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        out_ = out[0];
+    }
+    ~PortHolder()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (out_ >= 0)
+            close(out_);
+    }
+
+    // Waits until the program says it holds the port.
+    bool waitOpen()
+    {
+        std::string said;
+        auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (said.find("open\n") == std::string::npos && Clock::now() < deadline) {
+            pollfd p{out_, POLLIN, 0};
+            char buf[64];
+            if (poll(&p, 1, 100) > 0) {
+                ssize_t n = read(out_, buf, sizeof buf);
+                if (n <= 0)
+                    return false;
+                said.append(buf, size_t(n));
+            }
+        }
+        return said.find("open\n") != std::string::npos;
+    }
+
+    // Sends sig (0: none) and returns the wait status.
+    int end(int sig)
+    {
+        if (sig)
+            kill(pid_, sig);
+        int status = -1;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+};
+
+bool ended(int status) { return WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0); }
+
+struct WayOut {
+    const char* how;
+    int signal;        // sent to the program (0: it crashes by itself)
+    bool exactSignal;  // the program must end by this very signal
+};
+
+std::string wayOutName(const ::testing::TestParamInfo<WayOut>& info) { return info.param.how; }
+void PrintTo(const WayOut& w, std::ostream* os) { *os << w.how; }
+
+class PortGivenBack : public ::testing::TestWithParam<WayOut> {};
+
+}  // namespace
+
+// Exclusive mode outlives a program killed while it holds the port, as long
+// as the device stays open elsewhere; the release handlers end it first.
+// Sanitizer builds may report a crash signal themselves, so only the plain
+// ending signals must come back exactly.
+TEST_P(PortGivenBack, ExclusiveModeEndsWhenTheProgramIsEndedFromOutsideOrCrashes)
+{
+    const WayOut& w = GetParam();
+    PtyPort pty(3, std::string(), PtyPort::StaleLocks::Keep);
+    ASSERT_TRUE(pty.ok());
+    PortHolder holder(pty, w.signal ? nullptr : "crash");
+    ASSERT_TRUE(holder.waitOpen());
+    int status = holder.end(w.signal);
+    EXPECT_TRUE(ended(status)) << status;
+    if (w.exactSignal) {
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), w.signal);
+    }
+    EXPECT_FALSE(pty.exclusive()) << "the port is still in exclusive mode";
+}
+
+INSTANTIATE_TEST_SUITE_P(Posix, PortGivenBack,
+                         ::testing::Values(WayOut{"SIGINT", SIGINT, true}, WayOut{"SIGTERM", SIGTERM, true},
+                                           WayOut{"SIGHUP", SIGHUP, true}, WayOut{"SIGQUIT", SIGQUIT, true},
+                                           WayOut{"SIGSEGV", SIGSEGV, false}, WayOut{"SIGABRT", SIGABRT, false},
+                                           WayOut{"BadMemoryAccess", 0, false}),
+                         wayOutName);
+
+// SIGKILL leaves the program no way to clean up: the emulator's side of the
+// pseudo-terminal ends the exclusive mode once the program's descriptor is
+// closed, so the next program can open the port.
+TEST(EmulatorPort, EndsTheExclusiveModeAKilledProgramLeft)
+{
+    PtyPort pty(3);
+    ASSERT_TRUE(pty.ok());
+    for (int run = 1; run <= 2; ++run) {
+        PortHolder holder(pty);
+        ASSERT_TRUE(holder.waitOpen()) << "run " << run;
+        EXPECT_TRUE(pty.exclusive()) << "the program holds the port exclusively";
+        int status = holder.end(SIGKILL);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (pty.exclusive() && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_FALSE(pty.exclusive()) << "run " << run;
+    }
+}
+
+// Closes beside a program that still holds the port (its own reopen, or a
+// descriptor opened before it claimed the port) leave its exclusive mode
+// alone.
+TEST(EmulatorPort, KeepsTheExclusiveModeOfAProgramStillHoldingThePort)
+{
+    PtyPort pty(3);
+    ASSERT_TRUE(pty.ok());
+    ComPortDirScope scope(pty.dir());
+    int before = open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(before, 0);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(bus_hal_open(3, 1000000.0f), 1);
+    close(before);
+    // Give the watcher the time to act on those closes if it were to.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(pty.exclusive());
+    bus_hal_close();
+    EXPECT_FALSE(pty.exclusive());
 }

@@ -5,15 +5,30 @@
 // folder.  The master side is the "device": whatever the program writes to
 // its port can be read from masterFd(), and whatever is written to masterFd()
 // arrives at the program.
+//
+// A program holds its port in exclusive mode (TIOCEXCL).  That mode is a
+// flag of the terminal, and the terminal lives as long as the emulator
+// keeps its own descriptor of the slave: a program that dies without
+// ending the mode would leave the device closed to every later program of
+// an ordinary user.  So by default a watcher thread notices each close of
+// the slave (inotify), and when exclusive mode is still on but no process
+// holds the slave any more (as far as /proc shows: other users' processes
+// are not seen), ends it through that descriptor, ready for the next
+// program.
 #pragma once
 
 #include <string>
+#include <thread>
 
 class PtyPort {
 public:
+    enum class StaleLocks {
+        Release,  // end exclusive mode whenever the slave is closed
+        Keep,     // leave it as the program left it (for tests of programs)
+    };
     // Creates the pair and links the slave as <dir>/COM<port>.  An empty
     // dir makes a fresh temporary folder, removed again by the destructor.
-    explicit PtyPort(int port, const std::string& dir = std::string());
+    explicit PtyPort(int port, const std::string& dir = std::string(), StaleLocks locks = StaleLocks::Release);
     ~PtyPort();
     PtyPort(const PtyPort&) = delete;
     PtyPort& operator=(const PtyPort&) = delete;
@@ -30,10 +45,21 @@ public:
     // Closes both ends held here: the program's port sees the device vanish.
     void hangUp();
 
+    // True while the slave is in exclusive mode.
+    bool exclusive() const;
+
 private:
+    void watchCloses();
+    bool heldElsewhere() const;
+    void startWatching();
+    void stopWatching();
+
     int port_;
     int masterFd_ = -1;
     int slaveFd_ = -1;  // kept open so the master never reads EIO between opens
+    int closesFd_ = -1;  // inotify: closes of the slave
+    int stopFd_ = -1;    // eventfd that ends the watcher
+    std::thread watcher_;
     bool ownDir_ = false;
     std::string dir_;
     std::string linkPath_;

@@ -1,0 +1,69 @@
+// lumeye's command line, as any list of arguments: the input is split at
+// zero bytes.
+//
+// Oracles: the parser never crashes; what it accepts is a known command
+// with its number of arguments, a known connection type, a port number
+// that fits, register numbers that fit a byte, and --png only with a
+// command that draws.
+#include "lumeye_cli.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void fail(const char* what)
+{
+    fprintf(stderr, "oracle: %s\n", what);
+    abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::vector<std::string> arguments;
+    std::string current;
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == 0) {
+            arguments.push_back(current);
+            current.clear();
+        } else {
+            current += char(data[i]);
+        }
+    }
+    if (!current.empty())
+        arguments.push_back(current);
+
+    CliOptions options;
+    std::string error;
+    if (!parseCommandLine(arguments, &options, &error)) {
+        if (error.empty())
+            fail("a usage error without its reason");
+        return 0;
+    }
+    if (options.help)
+        return 0;
+    static const std::set<std::string> LINKS = {"usb2dyn", "rbc", "cm5", "cm510", "direct"};
+    static const std::set<std::string> DRAWING = {"regions", "grid", "gvg", "overlay"};
+    if (!LINKS.count(options.link))
+        fail("an unknown connection type was accepted");
+    if (options.port < 0)
+        fail("a negative port was accepted");
+    if (options.command.empty())
+        fail("no command, yet accepted");
+    if (!options.png.empty() && !DRAWING.count(options.command))
+        fail("--png accepted with a command that draws nothing");
+    if (options.command == "reg-read" || options.command == "reg-write") {
+        for (const std::string& number : options.args) {
+            int value;
+            if (!parseByteValue(number, &value))
+                fail("a register number beyond a byte was accepted");
+        }
+    }
+    return 0;
+}
