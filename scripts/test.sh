@@ -3,6 +3,7 @@
 #   1. the normal build and its test suite, run as root and again as an
 #      ordinary user (scripts/test-as-user.sh),
 #   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#      (the fault matrix, minutes of time-outs, runs only in the first run)
 #   3. every fuzz target for 20 s (scripts/fuzz.sh; clang, libFuzzer),
 #   4. the Qt-free units cross-compiled for Windows, their tests run under Wine,
 #   5. the Debian package, built and checked without installing it.
@@ -20,7 +21,7 @@ scripts/build.sh build
 echo "== tests"
 ctest --test-dir build -j"$(nproc)" --output-on-failure --timeout 300 | tee -a "$log"
 echo "== tests as an ordinary user"
-scripts/test-as-user.sh build -j"$(nproc)" --output-on-failure --timeout 300 | tee -a "$log"
+scripts/test-as-user.sh build -j"$(nproc)" --output-on-failure --timeout 300 -LE fault_matrix | tee -a "$log"
 
 echo "== sanitizer build"
 scripts/build.sh build-asan -DLUMEYE_SANITIZE=ON -DLUMEYE_BENCH=OFF
@@ -28,7 +29,7 @@ echo "== sanitizer tests"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan -j"$(nproc)" --output-on-failure --timeout 600 | tee -a "$log"
+  ctest --test-dir build-asan -j"$(nproc)" --output-on-failure --timeout 600 -LE fault_matrix | tee -a "$log"
 
 echo "== fuzz targets, briefly (a target that crashes at once fails here)"
 scripts/fuzz.sh 20

@@ -11,8 +11,16 @@
 
 const CamBytes CAPTURE_PACKET = {0x78, 0xFF, 0xFF, 0x64, 0x02, 0x17, 0x82};
 
+// The hang-up fault closes the pty through its owner, so that its end is
+// closed once and only once.
+static CamSimOptions hangingUpThrough(CamSimOptions options, PtyPort& pty)
+{
+    options.hangUp = [&pty] { pty.hangUp(); };
+    return options;
+}
+
 EmulatedCamera::EmulatedCamera(const CamSimOptions& options, int port)
-    : pty(port), portDir(pty.dir()), cam(options)
+    : pty(port), portDir(pty.dir()), cam(hangingUpThrough(options, pty))
 {
     cam.start(pty.masterFd());
 }
