@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QProgressDialog>
 #include <QThread>
 
 #include <algorithm>
@@ -15,6 +16,25 @@ EmulatedCamera::EmulatedCamera(const CamSimOptions& options, int port)
     : pty(port), portDir(pty.dir()), cam(options)
 {
     cam.start(pty.masterFd());
+}
+
+CamSimOptions slowCamera()
+{
+    CamSimOptions options;
+    options.paceBaud = 50000;
+    return options;
+}
+
+CancelWhenShown::CancelWhenShown(LumeyeGUI& window)
+{
+    QObject::connect(&timer, &QTimer::timeout, [&window, this] {
+        QProgressDialog* progress = window.findChild<QProgressDialog*>();
+        if (progress && progress->isVisible()) {
+            progress->cancel();
+            cancelled = true;
+        }
+    });
+    timer.start(5);
 }
 
 CamSimOptions cameraModel(int model)
