@@ -18,6 +18,20 @@ EmulatedCamera::EmulatedCamera(const CamSimOptions& options, int port)
     cam.start(pty.masterFd());
 }
 
+CamBytes tablePattern(unsigned seed)
+{
+    CamBytes table(LUT_SIZE);
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = uint8_t((i * 7 + seed * 13 + (i >> 5)) % 8);
+    return table;
+}
+
+CamBytes editorTable(LumeyeGUI& window)
+{
+    const unsigned char* lut = window.ui.lutView->lutData();
+    return CamBytes(lut, lut + LUT_SIZE);
+}
+
 CamSimOptions slowCamera()
 {
     CamSimOptions options;

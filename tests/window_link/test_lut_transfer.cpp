@@ -10,20 +10,6 @@
 
 namespace {
 
-CamBytes tablePattern(unsigned seed)
-{
-    CamBytes table(LUT_SIZE);
-    for (size_t i = 0; i < table.size(); ++i)
-        table[i] = uint8_t((i * 7 + seed * 13 + (i >> 5)) % 8);
-    return table;
-}
-
-CamBytes editorTable(LumeyeGUI& window)
-{
-    const unsigned char* lut = window.ui.lutView->lutData();
-    return CamBytes(lut, lut + LUT_SIZE);
-}
-
 void setEditorTable(LumeyeGUI& window, const CamBytes& table)
 {
     std::copy(table.begin(), table.end(), window.ui.lutView->lutData());

@@ -13,20 +13,6 @@
 
 namespace {
 
-CamBytes pattern(unsigned seed)
-{
-    CamBytes table(LUT_SIZE);
-    for (size_t i = 0; i < table.size(); ++i)
-        table[i] = uint8_t((i * 5 + seed * 11 + (i >> 6)) % 8);
-    return table;
-}
-
-CamBytes editorTable(LumeyeGUI& window)
-{
-    const unsigned char* lut = window.ui.lutView->lutData();
-    return CamBytes(lut, lut + LUT_SIZE);
-}
-
 struct WindowHistoryOnCamera : WindowOnCamera {
     QUndoStack* steps() { return window.history->stack(); }
     QTemporaryDir folder;
@@ -37,7 +23,7 @@ struct WindowHistoryOnCamera : WindowOnCamera {
         const QString name = folder.filePath("balls.lut");
         QFile file(name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        const CamBytes table = pattern(3);
+        const CamBytes table = tablePattern(3);
         file.write(reinterpret_cast<const char*>(table.data()), LUT_SIZE);
         file.close();
         DialogAnswer answer(name);
@@ -55,7 +41,7 @@ TEST_F(WindowHistoryOnCamera, CompleteReadIsOneStepAndLeavesNothingUnsaved)
     editLoadedTable();
     const CamBytes edited = editorTable(window);
     const int stepsBefore = steps()->count();
-    cam().setLut(pattern(1));
+    cam().setLut(tablePattern(1));
 
     window.ui.readLUT->click();
     ASSERT_EQ(window.ui.status->text(), "LUT Read Successfully");
@@ -69,7 +55,7 @@ TEST_F(WindowHistoryOnCamera, CompleteReadIsOneStepAndLeavesNothingUnsaved)
     EXPECT_EQ(editorTable(window), edited);
     EXPECT_TRUE(window.history->unsaved());
     window.ui.pushButton_redo->click();
-    EXPECT_EQ(editorTable(window), pattern(1));
+    EXPECT_EQ(editorTable(window), tablePattern(1));
     EXPECT_FALSE(window.history->unsaved());
 }
 
@@ -98,7 +84,7 @@ TEST_P(ReadThatFails, IsNoStep)
     editLoadedTable();
     const CamBytes edited = editorTable(window);
     const int stepsBefore = steps()->count();
-    cam().setLut(pattern(1));
+    cam().setLut(tablePattern(1));
 
     std::unique_ptr<CancelWhenShown> canceller;
     if (GetParam().cancel)
