@@ -8,6 +8,7 @@
 
 const char* const USAGE_TEXT =
     "Usage: lumeye [--link TYPE] [--port N] COMMAND [ARGS]\n"
+    "       lumeye overlay --lut FILE --frame FILE --png FILE\n"
     "\n"
     "Talks to a Lumeye camera through one serial port, as the LumeyeGUI window does.\n"
     "\n"
@@ -18,7 +19,9 @@ const char* const USAGE_TEXT =
     "  --port N      COM port number (default 0); on Linux port N is $COM_PORT_DIR/COMN\n"
     "                when COM_PORT_DIR is set, else /dev/ttyUSBN\n"
     "  --png FILE    with regions, grid and gvg: capture a frame first and also draw the\n"
-    "                results over it into the PNG file\n"
+    "                results over it into the PNG file; with overlay: the picture to write\n"
+    "  --lut FILE    with overlay: the 4096-byte LUT file\n"
+    "  --frame FILE  with overlay: a raw frame file of 19,200 bytes, as capture writes it\n"
     "  -h, --help    show this text\n"
     "\n"
     "Commands:\n"
@@ -39,12 +42,15 @@ const char* const USAGE_TEXT =
     "  factory FILE           write the register/value pairs of a factory register file\n"
     "                         (pairs of hexadecimal numbers separated by white space,\n"
     "                         as camerareg15.txt)\n"
+    "  overlay                draw the frame of --frame with the table of --lut into the\n"
+    "                         PNG file of --png, as the window's LUT Overlap shows it;\n"
+    "                         needs no camera and opens no port\n"
     "\n"
     "ADDR, COUNT and VALUE are decimal or 0x-prefixed hexadecimal, 0 to 255.\n"
-    "Every command except ports opens the port and checks the camera first; the check\n"
-    "message goes to stderr (to stdout for check).  LUT transfers and captures show a\n"
-    "progress bar on stderr when it is a terminal; Ctrl-C during a LUT transfer ends\n"
-    "it cleanly.\n"
+    "Every command except ports and overlay opens the port and checks the camera\n"
+    "first; the check message goes to stderr (to stdout for check).  LUT transfers\n"
+    "and captures show a progress bar on stderr when it is a terminal; Ctrl-C during\n"
+    "a LUT transfer ends it cleanly.\n"
     "\n"
     "Exit status: 0 success, 1 the operation failed (message on stderr), 2 usage error.\n";
 
@@ -57,13 +63,14 @@ struct CommandShape {
 const char* const SHORT_USAGE =
     "Usage: lumeye [--link usb2dyn|rbc|cm5|cm510|direct] [--port N] COMMAND [ARGS]\n"
     "Commands: ports, check, capture FILE, flash-lut FILE, read-lut FILE, regions, grid, gvg,\n"
-    "          reg-read ADDR [COUNT], reg-write ADDR VALUE, factory FILE\n"
+    "          reg-read ADDR [COUNT], reg-write ADDR VALUE, factory FILE,\n"
+    "          overlay --lut FILE --frame FILE --png FILE\n"
     "Run 'lumeye --help' for details.\n";
 
 static const CommandShape COMMANDS[] = {
     {"ports", 0, 0},   {"check", 0, 0},     {"capture", 1, 1}, {"flash-lut", 1, 1},
     {"read-lut", 1, 1}, {"regions", 0, 0},  {"grid", 0, 0},    {"gvg", 0, 0},
-    {"reg-read", 1, 2}, {"reg-write", 2, 2}, {"factory", 1, 1},
+    {"reg-read", 1, 2}, {"reg-write", 2, 2}, {"factory", 1, 1}, {"overlay", 0, 0},
 };
 
 static const char* const LINKS[] = {"usb2dyn", "rbc", "cm5", "cm510", "direct"};
@@ -101,8 +108,11 @@ static const QCommandLineOption HELP_OPTION({"h", "help"}, QString());
 static const QCommandLineOption LINK_OPTION("link", QString(), "TYPE");
 static const QCommandLineOption PORT_OPTION("port", QString(), "N");
 static const QCommandLineOption PNG_OPTION("png", QString(), "FILE");
+static const QCommandLineOption LUT_OPTION("lut", QString(), "FILE");
+static const QCommandLineOption FRAME_OPTION("frame", QString(), "FILE");
 
-static const QCommandLineOption* const OPTIONS[] = {&HELP_OPTION, &LINK_OPTION, &PORT_OPTION, &PNG_OPTION};
+static const QCommandLineOption* const OPTIONS[] = {&HELP_OPTION, &LINK_OPTION, &PORT_OPTION,
+                                                    &PNG_OPTION,  &LUT_OPTION,  &FRAME_OPTION};
 
 std::vector<std::string> commandLineOptionNames()
 {
@@ -137,12 +147,43 @@ static bool takeOptions(const QCommandLineParser& parser, CliOptions* options, s
             return false;
         }
     }
-    if (parser.isSet(PNG_OPTION)) {
-        options->png = localBytes(parser.value(PNG_OPTION));
-        if (options->png.empty()) {
-            *error = "--png needs a file name";
+    const struct {
+        const QCommandLineOption& option;
+        std::string* value;
+        const char* name;
+    } files[] = {{PNG_OPTION, &options->png, "--png"},
+                 {LUT_OPTION, &options->lut, "--lut"},
+                 {FRAME_OPTION, &options->frame, "--frame"}};
+    for (const auto& file : files) {
+        if (!parser.isSet(file.option))
+            continue;
+        *file.value = localBytes(parser.value(file.option));
+        if (file.value->empty()) {
+            *error = std::string(file.name) + " needs a file name";
             return false;
         }
+    }
+    return true;
+}
+
+// Which command each file option goes with.
+static bool checkFileOptions(const CliOptions& options, std::string* error)
+{
+    const std::string& command = options.command;
+    if (command == "overlay") {
+        if (options.lut.empty() || options.frame.empty() || options.png.empty()) {
+            *error = "overlay needs --lut, --frame and --png";
+            return false;
+        }
+        return true;
+    }
+    if (!options.lut.empty() || !options.frame.empty()) {
+        *error = "--lut and --frame go with overlay";
+        return false;
+    }
+    if (!options.png.empty() && command != "regions" && command != "grid" && command != "gvg") {
+        *error = "--png goes with regions, grid, gvg or overlay";
+        return false;
     }
     return true;
 }
@@ -198,14 +239,8 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CliOptions* opt
         *error = localBytes(parser.errorText());
         return false;
     }
-    if (!takeOptions(parser, options, error) || !takeCommand(parser.positionalArguments(), options, error))
-        return false;
-    if (!options->png.empty() && options->command != "regions" && options->command != "grid" &&
-        options->command != "gvg") {
-        *error = "--png goes with regions, grid or gvg";
-        return false;
-    }
-    return true;
+    return takeOptions(parser, options, error) && takeCommand(parser.positionalArguments(), options, error) &&
+           checkFileOptions(*options, error);
 }
 
 bool parseByteValue(const std::string& text, int* value)

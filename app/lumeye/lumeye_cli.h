@@ -8,7 +8,9 @@
 struct CliOptions {
     std::string link = "usb2dyn";
     int port = 0;
-    std::string png;  // --png FILE for regions, grid and gvg
+    std::string png;    // --png FILE for regions, grid, gvg and overlay
+    std::string lut;    // --lut FILE for overlay
+    std::string frame;  // --frame FILE for overlay
     std::string command;
     std::vector<std::string> args;
     bool help = false;
@@ -30,4 +32,5 @@ std::vector<std::string> commandLineOptionNames();
 bool parseByteValue(const std::string& text, int* value);
 
 // Runs the command (a QApplication must exist); returns the exit code.
+// Every command but ports and overlay opens the port first.
 int runCommand(const CliOptions& options);

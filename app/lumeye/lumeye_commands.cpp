@@ -1,15 +1,15 @@
 // The commands of lumeye.  Each opens the chosen link's port, checks the
-// camera like the window's Connect does, and runs one link operation.
+// camera like the window's Connect does, and runs one link operation; only
+// overlay works on files alone.
 #include "lumeye_cli.h"
 
 #include "datalink.h"
 #include "factoryfile.h"
+#include "framefile.h"
 #include "lumeye_term.h"
 #include "lutview.h"
 #include "resultdrawing.h"
 #include "savefile.h"
-
-#include <QBuffer>
 
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -139,12 +139,7 @@ bool renderFrame(const unsigned char* frame, QImage* image)
 
 bool savePng(const QImage& image, const std::string& name)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.convertToFormat(QImage::Format_RGB888).save(&buffer, "PNG"))
-        return false;
-    return saveFileAtomically(QString::fromLocal8Bit(name.c_str()), png);
+    return writePngFile(QString::fromLocal8Bit(name.c_str()), image);
 }
 
 void printHexRows(const uint8_t* bytes, int rows, int columns)
@@ -171,6 +166,7 @@ private:
     int regRead();
     int regWrite();
     int factory();
+    int overlay();
 
     int noCamera(bool answered);
     bool captureFrame(unsigned char* frame);
@@ -186,6 +182,8 @@ int Session::run()
     const std::string& command = options_.command;
     if (command == "ports")
         return ports();
+    if (command == "overlay")
+        return overlay();
     link_->openPort(options_.port);
     if (command == "check")
         return check();
@@ -398,6 +396,27 @@ int Session::factory()
     if (failed > 0)
         return fail("%s", std::to_string(failed) + " of " + std::to_string(file.writes.size()) +
                               " register writes got no answer");
+    return EXIT_OK;
+}
+
+// The window's LUT Overlap of a saved frame and table, with no camera.
+int Session::overlay()
+{
+    LUTView view;
+    if (!readExactFile(options_.lut, view.lutData(), LUT_SIZE))
+        return fail("%s is not a readable 4096-byte LUT file", options_.lut);
+    switch (readFrameFile(QString::fromLocal8Bit(options_.frame.c_str()), view.frameData())) {
+    case FRAME_FILE_OK:
+        break;
+    case FRAME_FILE_WRONG_SIZE:
+        return fail("%s is not a 19200-byte camera frame", options_.frame);
+    default:
+        return fail("cannot read %s", options_.frame);
+    }
+    QImage image;
+    view.renderOverlay(image);
+    if (!savePng(image, options_.png))
+        return fail("cannot write %s", options_.png);
     return EXIT_OK;
 }
 

@@ -1,16 +1,21 @@
 // How long the colour table's interactive work takes: the colour search of a
 // pick, a whole pick, the two image renderings (every table edit rebuilds the
-// overlay) and the 3-D view render (every accepted drag step, up to every
-// 30 ms). Runs on the offscreen platform unless another one is set.
+// overlay), the 3-D view render (every accepted drag step, up to every
+// 30 ms) and an undo in the window. Runs on the offscreen platform unless
+// another one is set.
+#include "lumeyegui.h"
 #include "lutcolor.h"
 #include "lutview.h"
+#include "tablehistory.h"
 
 #include <QApplication>
 #include <QPixmap>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ctime>
 
 namespace {
 // A camera-like frame: a smooth colour wheel over a luma ramp, so that a
@@ -116,6 +121,43 @@ void BM_RenderLutAllClassified(benchmark::State& state)
         view.renderLut();
 }
 BENCHMARK(BM_RenderLutAllClassified)->Unit(benchmark::kMicrosecond);
+
+// One undo in the window of a change of the whole table: Erase LUT of a
+// table with every cell classified. The undo swaps the 4096 bytes back and
+// redraws as after any edit: the 3-D view at its worst case, the overlay
+// and the class counts. ratio_to_16ms is the part of a 16 ms screen frame
+// that one undo takes, in CPU time as the Time columns; the redo in between
+// is not timed.
+double threadCpuSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+void BM_UndoFullTableChangeWithRender(benchmark::State& state)
+{
+    const double FRAME_SECONDS = 0.016;
+    LumeyeGUI window;
+    window.timer->stop();
+    prepare(*window.ui.lutView);
+    for (int cell = 0; cell < LUT_SIZE; ++cell)
+        window.ui.lutView->lutData()[cell] = static_cast<unsigned char>(1 + cell % 7);
+    window.history->record(QStringLiteral("Load LUT"));
+    window.ui.eraseLut->click();
+    QUndoStack* steps = window.history->stack();
+    double undoSeconds = 0;
+    for (auto _ : state) {
+        const double start = threadCpuSeconds();
+        steps->undo();
+        undoSeconds += threadCpuSeconds() - start;
+        state.PauseTiming();
+        steps->redo();
+        state.ResumeTiming();
+    }
+    state.counters["ratio_to_16ms"] = benchmark::Counter(undoSeconds / FRAME_SECONDS, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_UndoFullTableChangeWithRender)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv)

@@ -24,6 +24,7 @@ LumeyeGUI::LumeyeGUI(QWidget* parent) : QWidget(parent)
     timer->start(300);
 
     setUpDisplay();
+    setUpHistory();
     setUpHints();
     // After the form's own connections, so these run once the slots are done.
     connect(ui.comboBox_conntype, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {

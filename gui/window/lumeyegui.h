@@ -11,8 +11,10 @@
 #include <QWidget>
 
 #include <deque>
+#include <functional>
 
 class DataLink;
+class TableHistory;
 class QCloseEvent;
 class QMouseEvent;
 class QShowEvent;
@@ -36,6 +38,8 @@ public:
     static constexpr const char* PORT_KEY = "connection/port";
     static constexpr const char* LUT_SAVE_FOLDER = "folders/lutSave";
     static constexpr const char* LUT_LOAD_FOLDER = "folders/lutLoad";
+    static constexpr const char* IMAGE_SAVE_FOLDER = "folders/imageSave";
+    static constexpr const char* IMAGE_LOAD_FOLDER = "folders/imageLoad";
     static constexpr const char* GEOMETRY_KEY = "window/geometry";
     static constexpr const char* ZOOM_KEY = "window/zoom";
 
@@ -43,6 +47,7 @@ public:
     DataLink* link;         // owned; null until a connection type is chosen
     QTimer* timer;          // child of the window, fires every 300 ms
     bool settingsChanged;   // a settings control changed since the last tick
+    TableHistory* history;  // child of the window: undo, redo, unsaved changes
 
 public slots:
     // Connection.
@@ -84,6 +89,9 @@ public slots:
     // Registers.
     void writeReg();
     void readReg();
+    // Camera frames and pictures to and from files.
+    void saveImageClicked();
+    void loadImageClicked();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -131,6 +139,19 @@ private:
     void writeSettingsModel30();
     void readSettingsBack();
 
+    // The table's history: one undo step per change, the file the table
+    // came from or went to in the title, and the question before closing
+    // over unsaved changes.
+    void setUpHistory();
+    void recordTableChange();
+    // Runs an edit of the LUT view as one undo step of this name.
+    void editTableAs(const QString& stepText, const std::function<void()>& edit);
+    void redrawTable();
+    void tableMatchesFile(const QString& fileName);
+    void tableMatchesCamera(bool read);
+    void showHistoryState();
+    bool mayCloseTable();
+
     // What the window shows of its state: the connection lamp, the class
     // swatches and counts, the region table, the stream's frame rate and
     // the zoom of the camera images.
@@ -159,6 +180,8 @@ private:
     bool linkBusy = false;  // a slot is inside a link operation
     int connectedPort = 0;  // the port number Connect opened
     bool firstStart = false;  // no remembered geometry: size the window when it is first shown
+    QString nextStepText;     // names the undo step of the table change under way; empty for a pick
+    QString tableFile;        // the file the table last came from or went to
 
     QLabel* classCounts[8];  // beside the class buttons
     QElapsedTimer streamClock;

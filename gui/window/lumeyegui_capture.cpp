@@ -81,4 +81,8 @@ void LumeyeGUI::displayFrame()
     ui.lutView->renderFrame(image);
     ui.originalImage->setPixmap(QPixmap::fromImage(image));
     updateLutImage();
+    if (!ui.pushButton_saveImage->isEnabled()) {
+        ui.pushButton_saveImage->setEnabled(true);
+        updateControlHints();
+    }
 }

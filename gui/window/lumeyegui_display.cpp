@@ -84,6 +84,10 @@ void LumeyeGUI::setUpDisplay()
     ui.regionTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ui.regionTable->horizontalHeader()->setStretchLastSection(true);
 
+    // The rows of small buttons keep to the left at their own size.
+    ui.verticalLayout_original->setAlignment(ui.horizontalLayout_imagefile, Qt::AlignLeft);
+    ui.verticalLayout_lutcommands->setAlignment(ui.horizontalLayout_undo, Qt::AlignLeft);
+
     // The frame rate keeps its room while hidden, so the row never jumps.
     QSizePolicy ratePolicy = ui.streamRate->sizePolicy();
     ratePolicy.setRetainSizeWhenHidden(true);

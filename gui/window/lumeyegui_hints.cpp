@@ -4,6 +4,7 @@
 #include "lumeyegui.h"
 
 #include "datalink.h"
+#include "tablehistory.h"
 
 void LumeyeGUI::setUpHints()
 {
@@ -25,6 +26,13 @@ void LumeyeGUI::setUpHints()
         {u.readLUT, tr("Reads the camera's colour table into the editor.")},
         {u.pushButton_save, tr("Saves the colour table to a .lut file.")},
         {u.pushButton_load, tr("Loads the colour table from a .lut file.")},
+        {u.pushButton_undo, tr("Takes back the last change of the colour table (Ctrl+Z).")},
+        {u.pushButton_redo, tr("Brings back the change last taken back (Ctrl+Shift+Z or Ctrl+Y).")},
+        {u.pushButton_saveImage, tr("Saves the camera image: the camera's raw frame (.raw), or the original, "
+                                    "overlay or result image as PNG at the camera's 160 x 120 pixels. "
+                                    "Choose which with the file type.")},
+        {u.pushButton_loadImage, tr("Loads a raw camera frame (.raw, 19200 bytes) as if just captured, so a "
+                                    "table can be built without the camera.")},
         {u.eraseLut, tr("Clears the whole colour table.")},
         {u.pushButton_erase, tr("Clears every cell of the selected colour class.")},
         {u.checkBox_interpolate, tr("A pick in the 3-D view also fills the cells on the way to the class's "
@@ -94,6 +102,9 @@ void LumeyeGUI::updateControlHints()
             ? tr("A model 3.0 camera has no contrast, brightness or saturation settings.")
             : autoUpdateFirst;
     why[ui.hue] = tr("The camera has no hue setting; the slider stays off.");
+    why[ui.pushButton_undo] = tr("Nothing to undo: no change of the colour table is left to take back.");
+    why[ui.pushButton_redo] = tr("Nothing to redo: only a change taken back with Undo can be brought back.");
+    why[ui.pushButton_saveImage] = tr("Capture or load an image first.");
 
     for (auto it = controlPurpose.constBegin(); it != controlPurpose.constEnd(); ++it) {
         QWidget* control = it.key();
@@ -107,6 +118,10 @@ void LumeyeGUI::updateControlHints()
             tip += '\n' + (reason.isEmpty() ? tr("Not available now.") : reason);
         } else if (control == ui.pushButton_stream && link && link->camModel != CAM_MODEL_20) {
             tip += '\n' + tr("This camera does not stream: ") + streamNeeds;
+        } else if (control == ui.pushButton_undo) {
+            tip += '\n' + tr("Undo: %1").arg(history->stack()->undoText());
+        } else if (control == ui.pushButton_redo) {
+            tip += '\n' + tr("Redo: %1").arg(history->stack()->redoText());
         }
         control->setToolTip(tip);
     }

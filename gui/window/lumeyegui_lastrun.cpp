@@ -101,6 +101,10 @@ void LumeyeGUI::showEvent(QShowEvent* event)
 
 void LumeyeGUI::closeEvent(QCloseEvent* event)
 {
+    if (!mayCloseTable()) {
+        event->ignore();
+        return;
+    }
     QSettings().setValue(GEOMETRY_KEY, saveGeometry());
     QWidget::closeEvent(event);
 }

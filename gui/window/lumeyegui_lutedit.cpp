@@ -5,6 +5,7 @@
 
 #include "lutcolor.h"
 #include "lutfile.h"
+#include "tablehistory.h"
 
 #include <QFileDialog>
 #include <QMouseEvent>
@@ -41,12 +42,12 @@ void LumeyeGUI::toggleInterpolate(bool checked)
 
 void LumeyeGUI::lutErase()
 {
-    ui.lutView->clearLut();
+    editTableAs(tr("Erase LUT"), [this] { ui.lutView->clearLut(); });
 }
 
 void LumeyeGUI::eraseColor()
 {
-    ui.lutView->clearClass(ui.lutView->currentClass);
+    editTableAs(tr("Erase Color"), [this] { ui.lutView->clearClass(ui.lutView->currentClass); });
 }
 
 // Swaps the current class with the one chosen in the combo box; the
@@ -59,7 +60,7 @@ void LumeyeGUI::exchangeColor()
     const int other = ui.colorCombo->currentIndex();
     if (other == 0)
         return;
-    ui.lutView->exchangeClasses(current, other);
+    editTableAs(tr("Exchange Color"), [this, current, other] { ui.lutView->exchangeClasses(current, other); });
 }
 
 // Every change of the table ends here (through lutChanged(), or directly
@@ -105,6 +106,7 @@ void LumeyeGUI::saveLutClicked()
     if (writeLutFile(fileName, ui.lutView->lutData())) {
         ui.status->setText(QStringLiteral("LUT Saved Successfully"));
         rememberFolder(LUT_SAVE_FOLDER, fileName);
+        tableMatchesFile(fileName);
     } else {
         ui.status->setText(QStringLiteral("Error Saving LUT"));
     }
@@ -117,6 +119,8 @@ void LumeyeGUI::loadLutClicked()
     if (readLutFile(fileName, ui.lutView->lutData())) {
         ui.status->setText(QStringLiteral("LUT Loaded Successfully"));
         rememberFolder(LUT_LOAD_FOLDER, fileName);
+        history->record(tr("Load LUT"));
+        tableMatchesFile(fileName);
     } else {
         ui.status->setText(QStringLiteral("Error Loading LUT"));
     }

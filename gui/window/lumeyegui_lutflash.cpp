@@ -3,6 +3,7 @@
 #include "lumeyegui.h"
 
 #include "datalink.h"
+#include "tablehistory.h"
 
 #include <QProgressDialog>
 
@@ -31,12 +32,14 @@ void LumeyeGUI::writeLutClicked()
     LinkBusy busy(this);
     QProgressDialog progress(QStringLiteral("Writing LUT..."), QStringLiteral("Abort Write"), 0, 100, this);
     setUpTransferDialog(progress);
-    if (!link->writeLut(ui.lutView->lutData(), &progress))
+    if (!link->writeLut(ui.lutView->lutData(), &progress)) {
         ui.status->setText(QStringLiteral("Error Writing LUT"));
-    else if (progress.wasCanceled())
+    } else if (progress.wasCanceled()) {
         ui.status->setText(QStringLiteral("LUT Write Aborted"));
-    else
+    } else {
         ui.status->setText(QStringLiteral("LUT Written Successfully"));
+        tableMatchesCamera(false);
+    }
     progress.setValue(100);
 }
 
@@ -58,6 +61,8 @@ void LumeyeGUI::readLutClicked()
     } else {
         std::memcpy(ui.lutView->lutData(), table, LUT_SIZE);
         ui.status->setText(QStringLiteral("LUT Read Successfully"));
+        history->record(tr("Read LUT"));
+        tableMatchesCamera(true);
     }
     ui.lutView->renderLut();
     updateLutImage();

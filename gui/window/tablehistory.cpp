@@ -30,11 +30,15 @@ private:
     bool applied_ = false;
 };
 
-TableHistory::TableHistory(LUTView* view, std::function<void()> redraw, QObject* parent)
-    : QObject(parent), view_(view), redraw_(std::move(redraw))
+TableHistory::TableHistory(LUTView* view, QObject* parent) : QObject(parent), view_(view)
 {
     stack_.setUndoLimit(STEP_LIMIT);
     std::memcpy(recorded_, view_->lutData(), LUT_SIZE);
+}
+
+TableHistory::~TableHistory()
+{
+    stack_.blockSignals(true);
 }
 
 void TableHistory::record(const QString& text)
@@ -55,5 +59,5 @@ void TableHistory::swapIn(unsigned char* other)
     unsigned char* table = view_->lutData();
     std::swap_ranges(table, table + LUT_SIZE, other);
     std::memcpy(recorded_, table, LUT_SIZE);
-    redraw_();
+    emit tableSwapped();
 }

@@ -10,26 +10,32 @@
 #include <QObject>
 #include <QUndoStack>
 
-#include <functional>
-
 class LUTView;
 
 class TableHistory : public QObject {
     Q_OBJECT
 public:
     // The number of steps kept; older ones are dropped.
-    static const int STEP_LIMIT = 100;
+    static constexpr int STEP_LIMIT = 100;
 
-    // redraw is called after every undo and redo, with the table in place.
-    TableHistory(LUTView* view, std::function<void()> redraw, QObject* parent = nullptr);
+    explicit TableHistory(LUTView* view, QObject* parent = nullptr);
+    // Quietly: the stack's clearing as it goes is no news to the window,
+    // which is being destroyed too.
+    ~TableHistory() override;
 
-    // Makes a step of whatever changed since the last step, if anything did.
+    // Makes one step of whatever changed since the last step, if anything
+    // did; text names the action ("Erase LUT").
     void record(const QString& text);
-    // The table now is what the file or the camera holds.
+    // The table now is what a file or the camera holds.
     void markSaved();
     bool unsaved() const;
 
     QUndoStack* stack() { return &stack_; }
+
+signals:
+    // An undo or redo has put another table in place; the views need
+    // redrawing.
+    void tableSwapped();
 
 private:
     friend class TableSwap;
@@ -37,7 +43,6 @@ private:
     void swapIn(unsigned char* other);
 
     LUTView* view_;
-    std::function<void()> redraw_;
     QUndoStack stack_;
     unsigned char recorded_[LUT_SIZE];  // the table as of the last step
 };

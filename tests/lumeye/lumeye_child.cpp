@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -24,28 +25,44 @@ void writeWhole(const std::string& path, const std::string& bytes)
     out << bytes;
 }
 
+extern char** environ;
+
 namespace {
 
-[[noreturn]] void execLumeye(const std::string& outPath, const std::string& errPath,
-                             const std::vector<std::string>& args, long fileSizeLimit)
+// The program's arguments and environment, made before the fork: the test
+// process has other threads (the camera emulator's), so the child may only
+// make calls that take no lock, and allocating memory takes one.
+struct ExecArguments {
+    ExecArguments(const std::vector<std::string>& args)
+    {
+        argv.push_back(const_cast<char*>(LUMEYE_PROGRAM));
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        // Qt's offscreen plugin drops its screens at exit; not ours to report.
+        for (char** variable = environ; *variable; ++variable)
+            if (std::strncmp(*variable, "ASAN_OPTIONS=", 13) != 0)
+                envp.push_back(*variable);
+        envp.push_back(const_cast<char*>(NO_LEAK_CHECK));
+        envp.push_back(nullptr);
+    }
+    static constexpr const char* NO_LEAK_CHECK = "ASAN_OPTIONS=detect_leaks=0";
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+};
+
+[[noreturn]] void execLumeye(const char* outPath, const char* errPath, ExecArguments& exec, long fileSizeLimit)
 {
-    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int out = open(outPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(errPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, 1);
     dup2(err, 2);
-    // Qt's offscreen plugin drops its screens at exit; not ours to report.
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     if (fileSizeLimit >= 0) {
         signal(SIGXFSZ, SIG_IGN);  // writes beyond the limit come up short
         rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
         setrlimit(RLIMIT_FSIZE, &limit);
     }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(LUMEYE_PROGRAM));
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(LUMEYE_PROGRAM, argv.data());
+    execve(LUMEYE_PROGRAM, exec.argv.data(), exec.envp.data());
     _exit(127);
 }
 
@@ -58,9 +75,10 @@ LumeyeRun runLumeye(const std::string& workDir, const std::vector<std::string>& 
     LumeyeRun r;
     const std::string outPath = workDir + "/stdout", errPath = workDir + "/stderr";
     const Clock::time_point start = Clock::now();
+    ExecArguments exec(args);
     pid_t pid = fork();
     if (pid == 0)
-        execLumeye(outPath, errPath, args, options.fileSizeLimit);
+        execLumeye(outPath.c_str(), errPath.c_str(), exec, options.fileSizeLimit);
     if (options.interruptWhen) {
         for (int waited = 0; waited < 10000 && !options.interruptWhen(); waited += 5)
             usleep(5000);

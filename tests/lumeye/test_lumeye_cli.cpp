@@ -1,7 +1,10 @@
 // lumeye end to end: the program runs as a child process against the
 // camera emulator serving COM3.
 #include "camsim.h"
+#include "dialog_answer.h"
 #include "lumeye_cli.h"
+#include "lumeyegui.h"
+#include "lutcolor.h"
 #include "lumeye_child.h"
 #include "lutview.h"
 #include "ptyport.h"
@@ -124,6 +127,11 @@ TEST_F(LumeyeCli, UsageErrorsExitTwoWithTheUsage)
         {"reg-write", "5"},
         {"--png", "a.png", "capture", "b.png"},
         {"--bogus", "check"},
+        {"overlay"},
+        {"overlay", "--lut", "t.lut", "--frame", "f.raw"},
+        {"overlay", "extra", "--lut", "t.lut", "--frame", "f.raw", "--png", "o.png"},
+        {"--lut", "t.lut", "check"},
+        {"--frame", "f.raw", "regions"},
     };
     for (const auto& args : cases) {
         Result r = run(args);
@@ -138,8 +146,9 @@ TEST_F(LumeyeCli, HelpDocumentsEveryCommandAndOption)
     Result r = run({"--help"});
     EXPECT_EQ(r.code, 0);
     for (const char* word : {"ports", "check", "capture FILE", "flash-lut FILE", "read-lut FILE", "regions", "grid",
-                             "gvg", "reg-read ADDR [COUNT]", "reg-write ADDR VALUE", "factory FILE", "--link",
-                             "--port", "--png", "usb2dyn", "rbc", "cm510", "direct", "Exit status"})
+                             "gvg", "reg-read ADDR [COUNT]", "reg-write ADDR VALUE", "factory FILE", "overlay",
+                             "--link", "--port", "--png", "--lut", "--frame", "usb2dyn", "rbc", "cm510", "direct",
+                             "Exit status"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
@@ -437,4 +446,82 @@ TEST_F(LumeyeCli, InterruptedFlashEndsTheTransferModeCleanly)
     EXPECT_FALSE(sim().inLutMode());
     const CamBytes lut = sim().lut();
     EXPECT_NE(std::string(lut.begin(), lut.end()), std::string(LUT_SIZE, '\3')) << "stopped part-way";
+}
+
+// The offline overlay is the window's LUT Overlap of the same frame and
+// table, pixel for pixel, the window given both through its own Load LUT
+// and Load Image. It needs no port and says nothing to the camera on one.
+TEST_F(LumeyeCli, OverlayIsTheWindowsOverlayWithoutACamera)
+{
+    startCamera(CamFraming::Bus);
+    Result r = run({"--port", "3", "capture", file("frame.raw")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::mt19937 random(11);
+    std::string table(LUT_SIZE, '\0');
+    for (char& c : table)
+        c = char(random() % 3 == 0 ? random() % 8 : 0);
+    table[lutIndex(8, 8, 8)] = char(200);  // no class: drawn black
+    writeWhole(file("table.lut"), table);
+
+    sim().clearWireLog();
+    const std::vector<std::string> overlay = {"overlay", "--lut", file("table.lut"), "--frame", file("frame.raw"),
+                                              "--png", file("overlay.png")};
+    std::vector<std::string> onCameraPort = {"--port", "3"};
+    onCameraPort.insert(onCameraPort.end(), overlay.begin(), overlay.end());
+    r = run(onCameraPort);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    EXPECT_TRUE(sim().bytesIn().empty());
+    camera.reset();
+    r = run(overlay);  // no device on any port
+    ASSERT_EQ(r.code, 0) << r.err;
+
+    LumeyeGUI window;
+    {
+        DialogAnswer answer(QString::fromStdString(file("table.lut")));
+        window.loadLutClicked();
+    }
+    {
+        DialogAnswer answer(QString::fromStdString(file("frame.raw")));
+        window.loadImageClicked();
+    }
+    ASSERT_EQ(window.ui.status->text(), "Image Loaded Successfully");
+    const QImage shown = window.ui.overlayImage->pixmap(Qt::ReturnByValue).toImage();
+    const QImage original = window.ui.originalImage->pixmap(Qt::ReturnByValue).toImage();
+    const QImage png(QString::fromStdString(file("overlay.png")));
+    ASSERT_EQ(png.size(), QSize(160, 120));
+    ASSERT_EQ(shown.size(), QSize(160, 120));
+    int classified = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x) {
+            ASSERT_EQ(png.pixel(x, y) & 0xFFFFFF, shown.pixel(x, y) & 0xFFFFFF) << x << "," << y;
+            classified += shown.pixel(x, y) != original.pixel(x, y);
+        }
+    EXPECT_GT(classified, 0) << "the table classifies part of the frame";
+}
+
+TEST_F(LumeyeCli, OverlayRefusesFilesOfTheWrongSize)
+{
+    writeWhole(file("table.lut"), std::string(LUT_SIZE, '\1'));
+    writeWhole(file("frame.raw"), std::string(FRAME_SIZE, '\x44'));
+    struct Case {
+        const char* name;
+        const char* lut;
+        const char* frame;
+        const char* reason;
+    } cases[] = {
+        {"short frame", "table.lut", "short.raw", "is not a 19200-byte camera frame"},
+        {"missing frame", "table.lut", "missing.raw", "cannot read"},
+        {"short table", "short.lut", "frame.raw", "is not a readable 4096-byte LUT file"},
+    };
+    writeWhole(file("short.raw"), std::string(FRAME_SIZE - 1, '\x44'));
+    writeWhole(file("short.lut"), std::string(LUT_SIZE - 1, '\1'));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r = run({"overlay", "--lut", file(c.lut), "--frame", file(c.frame), "--png", file("out.png")});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_TRUE(readWhole(file("out.png")).empty());
+    }
 }

@@ -1,5 +1,6 @@
 // The window's colour table commands: class choice, erase and exchange,
 // picks and the colour read-out over the camera image, and LUT files.
+#include "dialog_answer.h"
 #include "lumeyegui.h"
 #include "lutcolor.h"
 
@@ -25,44 +26,6 @@ QRgb cellRgb(int y, int cr, int cb)
     yCrCbToRgb(y, cr, cb, &r, &g, &b);
     return qRgb(r, g, b);
 }
-
-// Answers the file dialog (and an overwrite question) that the next slot
-// opens: with the given file name, or cancels it when the name is empty.
-class DialogAnswer : public QObject {
-public:
-    explicit DialogAnswer(const QString& fileName) : fileName(fileName)
-    {
-        connect(&poll, &QTimer::timeout, this, &DialogAnswer::answer);
-        poll.start(5);
-    }
-
-    QString startFolder;  // where the file dialog opened
-
-private:
-    // Acts on the innermost modal window only: the overwrite question opens
-    // on top of the file dialog that asked it.
-    void answer()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* question = qobject_cast<QMessageBox*>(modal)) {
-            question->button(QMessageBox::Yes)->click();
-        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-            if (startFolder.isEmpty())
-                startFolder = dialog->directory().absolutePath();
-            if (fileName.isEmpty()) {
-                dialog->reject();
-            } else {
-                dialog->selectFile(fileName);
-                // Queued: accepting may open the question in a nested event
-                // loop, which must find this timer free to fire again.
-                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-            }
-        }
-    }
-
-    QString fileName;
-    QTimer poll;
-};
 
 struct WindowLutEdit : ::testing::Test {
     LumeyeGUI window;

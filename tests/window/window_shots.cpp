@@ -1,8 +1,9 @@
 // Renders the main window at work to PNG files for a look, driven as a user
 // would drive it: against the camera emulator on a pseudo-terminal linked
 // as COM3, it connects, captures a picture, picks the scene's objects into
-// classes with clicks on the camera image, flashes the table, lets the
-// camera find the regions, turns the 3-D view with a drag, and streams.
+// classes with clicks on the camera image, takes the last pick back and
+// brings it back, flashes the table, lets the camera find the regions,
+// turns the 3-D view with a drag, and streams.
 //   window_shots OUTPUT_FOLDER [WIDTHxHEIGHT]
 // Without a size the window opens as on a first start. Run it under Xvfb
 // for the platform's real look, for example:
@@ -125,6 +126,15 @@ int main(int argc, char** argv)
     ui.tabWidget->setCurrentIndex(0);
     settle();
     ui.lutView->grab().save(folder + "/lutview_front.png");
+
+    // The last pick taken back and brought back again, with the buttons in
+    // view (a small window scrolls to them).
+    ui.pushButton_undo->click();
+    ui.windowArea->ensureWidgetVisible(ui.pushButton_redo);
+    settle();
+    window.grab().save(folder + "/window_undo.png");
+    ui.pushButton_redo->click();
+    ui.windowArea->ensureWidgetVisible(ui.comboBox_conntype);
 
     // Turn the view: 40 degrees about the vertical, 25 about the horizontal.
     const QPoint from = ui.lutView->viewCentre() - QPoint(50, 0);

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QProgressDialog>
 #include <QThread>
 
 #include <algorithm>
@@ -23,6 +24,39 @@ EmulatedCamera::EmulatedCamera(const CamSimOptions& options, int port)
     : pty(port), portDir(pty.dir()), cam(hangingUpThrough(options, pty))
 {
     cam.start(pty.masterFd());
+}
+
+CamBytes tablePattern(unsigned seed)
+{
+    CamBytes table(LUT_SIZE);
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = uint8_t((i * 7 + seed * 13 + (i >> 5)) % 8);
+    return table;
+}
+
+CamBytes editorTable(LumeyeGUI& window)
+{
+    const unsigned char* lut = window.ui.lutView->lutData();
+    return CamBytes(lut, lut + LUT_SIZE);
+}
+
+CamSimOptions slowCamera()
+{
+    CamSimOptions options;
+    options.paceBaud = 50000;
+    return options;
+}
+
+CancelWhenShown::CancelWhenShown(LumeyeGUI& window)
+{
+    QObject::connect(&timer, &QTimer::timeout, [&window, this] {
+        QProgressDialog* progress = window.findChild<QProgressDialog*>();
+        if (progress && progress->isVisible()) {
+            progress->cancel();
+            cancelled = true;
+        }
+    });
+    timer.start(5);
 }
 
 CamSimOptions cameraModel(int model)

@@ -51,6 +51,24 @@ extern const CamBytes CAPTURE_PACKET;  // 78 FF FF 64 02 17 82
 QImage shownImage(const QLabel* label);
 QImage renderedFrame(const LUTView* view);
 
+// A table with every class, different for each seed.
+CamBytes tablePattern(unsigned seed);
+// The table the window's editor holds.
+CamBytes editorTable(LumeyeGUI& window);
+
+// A camera that answers slowly enough for a LUT transfer's progress dialog
+// to come up (the table takes about half a second).
+CamSimOptions slowCamera();
+
+// Presses the cancel button of the window's progress dialog as soon as the
+// dialog is up and processing events.
+class CancelWhenShown {
+public:
+    explicit CancelWhenShown(LumeyeGUI& window);
+    QTimer timer;
+    bool cancelled = false;
+};
+
 // Polls the condition (for what the emulator's thread does) until it holds.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
 

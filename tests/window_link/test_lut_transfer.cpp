@@ -10,43 +10,10 @@
 
 namespace {
 
-CamBytes tablePattern(unsigned seed)
-{
-    CamBytes table(LUT_SIZE);
-    for (size_t i = 0; i < table.size(); ++i)
-        table[i] = uint8_t((i * 7 + seed * 13 + (i >> 5)) % 8);
-    return table;
-}
-
-CamBytes editorTable(LumeyeGUI& window)
-{
-    const unsigned char* lut = window.ui.lutView->lutData();
-    return CamBytes(lut, lut + LUT_SIZE);
-}
-
 void setEditorTable(LumeyeGUI& window, const CamBytes& table)
 {
     std::copy(table.begin(), table.end(), window.ui.lutView->lutData());
 }
-
-// Presses the cancel button of the window's progress dialog as soon as the
-// dialog is up and processing events.
-class CancelWhenShown {
-public:
-    explicit CancelWhenShown(LumeyeGUI& window)
-    {
-        QObject::connect(&timer, &QTimer::timeout, [&window, this] {
-            QProgressDialog* progress = window.findChild<QProgressDialog*>();
-            if (progress && progress->isVisible()) {
-                progress->cancel();
-                cancelled = true;
-            }
-        });
-        timer.start(5);
-    }
-    QTimer timer;
-    bool cancelled = false;
-};
 
 TEST_F(WindowOnCamera, ReadReplacesTheEditorTableAndRedraws)
 {
@@ -116,14 +83,6 @@ TEST_F(WindowOnCamera, CameraHangingUpDuringAReadLeavesTheEditorTable)
 }
 
 // The full flash is tested with the timer running (test_busy_guard.cpp).
-
-// The camera answers slowly enough for the dialog to come up.
-CamSimOptions slowCamera()
-{
-    CamSimOptions options;
-    options.paceBaud = 50000;
-    return options;
-}
 
 TEST_F(WindowOnCamera, CancelledFlashIsReportedAsAborted)
 {
