@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -28,8 +29,7 @@ public:
     explicit Connection(int fd) : fd_(fd) {}
     ~Connection()
     {
-        if (!winLink_.empty())
-            unlink(winLink_.c_str());
+        unmapComPort();
         close(fd_);
     }
 
@@ -120,6 +120,7 @@ private:
             return;
         }
         if (const char* prefix = getenv("WINEPREFIX")) {
+            std::lock_guard<std::mutex> lock(linksMutex());
             winLink_ = std::string(prefix) + "/dosdevices/com" + std::to_string(port);
             unlink(winLink_.c_str());
             if (symlink(peer_->pty().slavePath().c_str(), winLink_.c_str()) != 0) {
@@ -128,6 +129,27 @@ private:
             }
         }
         reply("OK " + peer_->dir());
+    }
+
+    // A test's peer goes away without waiting for us, and the next test may
+    // already have mapped the same COM port to its own device: only a link
+    // that still names our device is ours to remove.
+    void unmapComPort()
+    {
+        if (winLink_.empty() || !peer_)
+            return;
+        std::lock_guard<std::mutex> lock(linksMutex());
+        char target[4096];
+        const ssize_t n = readlink(winLink_.c_str(), target, sizeof target - 1);
+        if (n > 0 && std::string(target, size_t(n)) == peer_->pty().slavePath())
+            unlink(winLink_.c_str());
+    }
+
+    // One for all connections, which each run on a thread of their own.
+    static std::mutex& linksMutex()
+    {
+        static std::mutex mutex;
+        return mutex;
     }
 
     int fd_;
