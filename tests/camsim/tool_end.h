@@ -30,11 +30,11 @@ public:
 
     void send(const Bytes& bytes);
     // Reads until n bytes arrived or timeoutMs passed; returns what came.
-    Bytes read(size_t n, int timeoutMs = 2000);
+    Bytes read(size_t n, int timeoutMs = 10000);
     // Whatever arrives within ms (for "nothing answers" checks).
     Bytes readFor(int ms);
     // Sends and reads the n-byte answer.
-    Bytes ask(const Bytes& command, size_t n, int timeoutMs = 2000);
+    Bytes ask(const Bytes& command, size_t n, int timeoutMs = 10000);
     // True when the far end has gone (end of file or I/O error).
     bool hungUp() const { return hungUp_; }
 

@@ -72,9 +72,11 @@ void LinkWire::play(std::vector<PeerStep> steps)
 
 Bytes LinkWire::sent()
 {
-    // Quiet for 40 ms, or give up after two seconds.
+    // The first byte may take a while on a loaded machine; after it, the
+    // line must stay quiet for 40 ms.
+    peer.waitReceived(base + 1, 10000);
     size_t last = peer.received().size();
-    for (int waited = 0; waited < 2000; waited += 40) {
+    for (int waited = 0; waited < 10000; waited += 40) {
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
         size_t now = peer.received().size();
         if (now == last)
@@ -83,4 +85,11 @@ Bytes LinkWire::sent()
     }
     Bytes all = peer.received();
     return Bytes(all.begin() + long(base), all.end());
+}
+
+bool LinkWire::nothingSent()
+{
+    // Nothing can be waited for: give a byte on its way time to arrive.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return peer.received().size() == base;
 }

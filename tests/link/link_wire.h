@@ -32,8 +32,11 @@ protected:
 
     // Starts the scripted peer; bytes logged before count as already seen.
     void play(std::vector<PeerStep> steps);
-    // The bytes the link sent since play(), once the line has gone quiet.
+    // The bytes the link sent since play(), once the line has gone quiet
+    // (waits up to 10 s for the first one).
     Bytes sent();
+    // True when the link sent nothing since play().
+    bool nothingSent();
 
     PtyPeer peer{TEST_PORT};
     size_t base = 0;

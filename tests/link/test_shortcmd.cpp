@@ -83,7 +83,7 @@ TEST_P(ShortWire, PacketWithoutTwoConsecutiveFFIsRefusedUnsent)
         play({});
         unsigned char reply[8];
         EXPECT_FALSE(send(packet, reply, 0)) << packet;
-        EXPECT_TRUE(sent().empty()) << packet;
+        EXPECT_TRUE(nothingSent()) << packet;
     }
 }
 
@@ -93,7 +93,7 @@ TEST_P(ShortWire, ClosedLinkSendsNothing)
     link->portOpen = false;
     unsigned char reply[16];
     EXPECT_FALSE(send("FF FF 64 02 01 98", reply, 6));
-    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(nothingSent());
 }
 
 TEST_P(ShortWire, ReplyPlanPlacesTheDataBytes)

@@ -52,7 +52,7 @@ TEST_F(Usb2DynWire, TransferOnAClosedLinkSendsNothing)
     Bytes packet = hexBytes("FF FF 64 02 01 98");
     unsigned char reply[16];
     EXPECT_FALSE(link.transfer(packet.data(), 6, reply, 6, 300, nullptr));
-    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(nothingSent());
 }
 
 TEST_F(Usb2DynWire, TransferWithNoReplyExpectedReturnsAtOnce)
@@ -248,7 +248,7 @@ TEST_F(Usb2DynWire, CheckCameraOnAClosedLinkSaysSo)
     EXPECT_FALSE(link.checkCamera(message, sizeof message));
     EXPECT_STREQ(message, "Check Camera: COM not open");
     EXPECT_EQ(link.camModel, 30);
-    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(nothingSent());
 }
 
 TEST_F(Usb2DynWire, CheckCameraCutsItsMessageAtTheBufferSize)

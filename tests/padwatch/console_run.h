@@ -28,10 +28,10 @@ public:
     // Everything printed so far.
     std::string output();
     // Waits until the output contains text; false on time-out.
-    bool waitOutput(const std::string& text, int timeoutMs = 3000);
+    bool waitOutput(const std::string& text, int timeoutMs = 10000);
 
     // Waits until the terminal reads single keys without echo.
-    bool waitKeyMode(int timeoutMs = 3000);
+    bool waitKeyMode(int timeoutMs = 10000);
     // Types on the terminal (or writes to the key pipe).
     void type(const std::string& keys);
     // Ends the key pipe (end of input).
@@ -44,7 +44,7 @@ public:
     void sendSignal(int sig);
     // The wait status of the ended program, or -1 when it still runs at the
     // deadline.
-    int waitExit(int timeoutMs = 3000);
+    int waitExit(int timeoutMs = 10000);
 
 private:
     void drain(int timeoutMs);

@@ -76,7 +76,7 @@ TEST_F(ZigBeePort, OpensRawAt57600WithoutTranslation)
 
     const unsigned char out[] = {0x0D, 0x0A, 0x11, 0x13, 0x03};
     EXPECT_EQ(zgb_hal_tx(out, 5), 5);
-    ASSERT_TRUE(peer.waitReceived(5, 2000));
+    ASSERT_TRUE(peer.waitReceived(5, 10000));
     EXPECT_EQ(toHex(peer.received()), "0D 0A 11 13 03");
 }
 

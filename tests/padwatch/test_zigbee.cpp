@@ -25,7 +25,7 @@ protected:
     void TearDown() override { zgb_terminate(); }
 
     // Polls as padwatch does until a word is waiting; -1 when none comes.
-    static int nextWord(int timeoutMs = 2000)
+    static int nextWord(int timeoutMs = 10000)
     {
         auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
         while (Clock::now() < deadline) {
@@ -59,7 +59,7 @@ TEST_F(ZigBeeLink, SilentPortReadsNothingAndStaysOpen)
     EXPECT_EQ(zgb_rx_check(), 0);
     unsigned char b = 0x42;
     EXPECT_EQ(zgb_hal_tx(&b, 1), 1);
-    ASSERT_TRUE(peer.waitReceived(1, 2000));
+    ASSERT_TRUE(peer.waitReceived(1, 10000));
 }
 
 TEST_F(ZigBeeLink, PortNumbersWithoutDeviceFailAndLeaveNoPortOpen)
@@ -95,7 +95,7 @@ TEST_F(ZigBeeLink, SendsEachWordAsSixBytesWithComplements)
     for (const TxCase& c : cases) {
         EXPECT_EQ(zgb_tx_data(c.data), 1);
         total += 6;
-        ASSERT_TRUE(peer.waitReceived(total, 2000));
+        ASSERT_TRUE(peer.waitReceived(total, 10000));
         Bytes all = peer.received();
         EXPECT_EQ(toHex(Bytes(all.end() - 6, all.end())), c.bytes) << c.data;
     }

@@ -1,4 +1,5 @@
 #include "bus_hal.h"
+#include "bus_hal_clock.h"
 #include "bus_packet.h"
 #include "pty_peer.h"
 
@@ -9,14 +10,31 @@
 
 namespace {
 
+// The layer's reply time-out is 34 ms for a short reply: a test device on a
+// loaded machine may well be scheduled later than that.  The tests run the
+// layer's clock twenty times slower than real time, so that every time-out
+// still happens, only late enough for any device to have answered in time.
+const int CLOCK_STRETCH = 20;
+
+BusCounter stretchedCounter()
+{
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return BusCounter(seconds / CLOCK_STRETCH * double(bus_hal_counter_frequency()));
+}
+
 class BusPacket : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(peer.ok());
+        bus_hal_set_counter_source(stretchedCounter);
         ASSERT_EQ(bus_initialize(3, 1), 1);
     }
-    void TearDown() override { bus_terminate(); }
+    void TearDown() override
+    {
+        bus_terminate();
+        bus_hal_set_counter_source(nullptr);
+    }
 
     // Runs one ping of identifier 1 against a device that answers `reply`.
     void pingWith(const char* reply, int id = 1)
@@ -161,12 +179,14 @@ TEST_F(BusPacket, LateBytesOfAFailedReplyAreDropped)
 {
     // The first reply is cut short and a damaged packet arrives late: it must
     // not be taken for the reply to the next request.
+    // The late packet comes after the first reply's time-out (34 ms of the
+    // stretched clock, 680 ms of real time).
     peer.start({{6, 0, hexBytes("FF FF 01"), false},
-                {0, 60, hexBytes("FF FF 01 02 00 00"), false},
+                {0, 1000, hexBytes("FF FF 01 02 00 00"), false},
                 {6, 0, hexBytes("FF FF 01 02 00 FC"), false}});
     bus_ping(1);
     EXPECT_EQ(bus_result(), BUS_RX_CORRUPT);
-    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     bus_ping(1);
     EXPECT_EQ(bus_result(), BUS_RX_OK);
 }
