@@ -113,16 +113,24 @@ if wait_for test -e "$tmp/com/COM3"; then
   done
   check
   grep -q 'COM:' "$tmp/run/padwatch.out" && fail "padwatch prompted despite its options"
+  # The log opens with two line ends, then gets every word line shown.
   check
-  [ "$(od -An -c "$tmp/run/log.txt" | tr -d ' ')" = '\n\n' ] || fail "log file not opened by -f"
+  [ "$(head -c 2 "$tmp/run/log.txt" | od -An -c | tr -d ' ')" = '\n\n' ] || fail "log file not opened by -f"
+  for line in $'1\tUP' $'512\tB-6' 'Received: 1' 'Received: 512'; do
+    check
+    grep -qF "$line" "$tmp/run/log.txt" || fail "padwatch did not log '$line'"
+  done
   check
   wait_for grep -q 'received word 512' "$tmp/padsim.out" || fail "padsim did not receive the words"
 else
   fail "padsim did not create COM3"
 fi
 check
-out=$(cd "$tmp/run" && COM_PORT_DIR=$tmp/com timeout 60 "$bin/padwatch" -p </dev/null)
+status=0
+out=$(cd "$tmp/run" && COM_PORT_DIR=$tmp/com timeout 60 "$bin/padwatch" -p </dev/null) || status=$?
 [[ "$out" == "Failed to open Serial!"* ]] || fail "padwatch -p without a port printed: $out"
+check
+[ "$status" -eq 1 ] || fail "padwatch -p without a port exits $status, not 1"
 
 echo "package checks: $((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -12,40 +12,42 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
+stage() { echo "== $* (at ${SECONDS} s)"; }
+
 scripts/setup.sh wine
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 
-echo "== build"
+stage "build"
 scripts/build.sh build
-echo "== tests"
+stage "tests"
 ctest --test-dir build -j"$(nproc)" --output-on-failure --timeout 300 | tee -a "$log"
-echo "== tests as an ordinary user"
+stage "tests as an ordinary user"
 scripts/test-as-user.sh build -j"$(nproc)" --output-on-failure --timeout 300 -LE fault_matrix | tee -a "$log"
 
-echo "== sanitizer build"
+stage "sanitizer build"
 scripts/build.sh build-asan -DLUMEYE_SANITIZE=ON -DLUMEYE_BENCH=OFF
-echo "== sanitizer tests"
+stage "sanitizer tests"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan -j"$(nproc)" --output-on-failure --timeout 600 -LE fault_matrix | tee -a "$log"
 
-echo "== fuzz targets, briefly (a target that crashes at once fails here)"
+stage "fuzz targets, briefly (a target that crashes at once fails here)"
 scripts/fuzz.sh 20
 
-echo "== Windows cross-build"
+stage "Windows cross-build"
 scripts/build.sh build-win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DLUMEYE_QT=OFF -DLUMEYE_BENCH=OFF
-echo "== Windows tests under Wine"
+stage "Windows tests under Wine"
 scripts/wine-tests.sh | tee -a "$log"
 
-echo "== package"
+stage "package"
 scripts/package.sh
 scripts/check-package.sh build-pkg/package/lumeye_*.deb
 
 # Every step above stops the script on a failure, so all that ran passed.
 passed=$(tr -d '\r' <"$log" | sed -n -e 's/.*tests failed out of \([0-9]*\)$/\1/p' -e 's/^\[  PASSED  \] \([0-9]*\) tests\?\.$/\1/p' |
   awk '{n += $1} END {print n + 0}')
-echo "== all tests passed"
+echo "== all tests passed (in ${SECONDS} s)"
 echo "summary: $passed passed, 0 failed"
