@@ -12,7 +12,9 @@ seconds=${1:-600}
 shift || true
 build=$root/build-fuzz
 
+flags="-O1 -g1 -DNDEBUG"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DLUMEYE_FUZZ=ON -DLUMEYE_TESTS=OFF -DLUMEYE_BENCH=OFF -DLUMEYE_WERROR=ON >/dev/null
 cmake --build "$build" --target fuzzers -- -j"$(nproc)"

@@ -26,7 +26,11 @@ stage "tests as an ordinary user"
 scripts/test-as-user.sh build -j"$(nproc)" --output-on-failure --timeout 300 -LE fault_matrix | tee -a "$log"
 
 stage "sanitizer build"
-scripts/build.sh build-asan -DLUMEYE_SANITIZE=ON -DLUMEYE_BENCH=OFF
+# -O1, as the sanitizers are usually built: half the build time of -O2, and
+# the tests run as fast.
+asan_flags="-O1 -g1 -DNDEBUG"
+scripts/build.sh build-asan -DLUMEYE_SANITIZE=ON -DLUMEYE_BENCH=OFF \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$asan_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$asan_flags"
 stage "sanitizer tests"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp \
