@@ -28,5 +28,10 @@ struct LumeyeRunOptions {
 LumeyeRun runLumeye(const std::string& workDir, const std::vector<std::string>& args,
                     const LumeyeRunOptions& options = LumeyeRunOptions());
 
+// A fresh folder /tmp/<prefix>-XXXXXX for one test ("" when none could be
+// made), and its removal with everything in it.
+std::string makeWorkFolder(const std::string& prefix);
+bool removeWorkFolder(const std::string& path);
+
 std::string readWhole(const std::string& path);
 void writeWhole(const std::string& path, const std::string& bytes);

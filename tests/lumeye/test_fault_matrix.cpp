@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -183,15 +182,10 @@ class FaultMatrix : public ::testing::TestWithParam<std::tuple<int, int>> {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/lumeye-faults-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        work = pattern;
+        work = makeWorkFolder("lumeye-faults");
+        ASSERT_FALSE(work.empty());
     }
-    void TearDown() override
-    {
-        const std::string command = "rm -rf '" + work + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
-    }
+    void TearDown() override { EXPECT_TRUE(removeWorkFolder(work)); }
 
     void runCommand(const Fault& fault, const Link& link, const Command& command)
     {

@@ -58,15 +58,13 @@ class LumeyeCli : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/lumeye-cli-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        work = pattern;
+        work = makeWorkFolder("lumeye-cli");
+        ASSERT_FALSE(work.empty());
     }
     void TearDown() override
     {
         camera.reset();
-        std::string command = "rm -rf '" + work + "'";
-        ASSERT_EQ(system(command.c_str()), 0);
+        EXPECT_TRUE(removeWorkFolder(work));
     }
 
     // A model-20 camera on COM3 speaking the given framing.
