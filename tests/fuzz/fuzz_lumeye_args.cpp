@@ -5,6 +5,7 @@
 // with its number of arguments, a known connection type, a port number
 // that fits, register numbers that fit a byte, and --png only with a
 // command that draws.
+#include "fuzz_arguments.h"
 #include "lumeye_cli.h"
 
 #include <cstdint>
@@ -27,17 +28,7 @@ namespace {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<std::string> arguments;
-    std::string current;
-    for (size_t i = 0; i < size; ++i) {
-        if (data[i] == 0) {
-            arguments.push_back(current);
-            current.clear();
-        } else {
-            current += char(data[i]);
-        }
-    }
-    if (!current.empty())
-        arguments.push_back(current);
+    appendArguments(arguments, data, size);
 
     CliOptions options;
     std::string error;

@@ -12,6 +12,7 @@
 // - a log file name is used as given or with the current-folder prefix in
 //   front, and the name used stays the same when used again.
 #include "console.h"
+#include "fuzz_arguments.h"
 #include "options.h"
 
 #include <cerrno>
@@ -33,17 +34,7 @@ namespace {
 std::vector<std::string> splitArguments(const uint8_t* data, size_t size)
 {
     std::vector<std::string> args{"padwatch"};
-    std::string current;
-    for (size_t i = 0; i < size && args.size() < 64; ++i) {
-        if (data[i] == 0) {
-            args.push_back(current);
-            current.clear();
-        } else {
-            current += char(data[i]);
-        }
-    }
-    if (!current.empty())
-        args.push_back(current);
+    appendArguments(args, data, size, 64);
     return args;
 }
 

@@ -122,9 +122,12 @@ bool PtyPort::heldElsewhere() const
     if (!proc)
         return false;
     bool held = false;
-    while (dirent* process = readdir(proc)) {
+    while (!held) {
+        dirent* process = readdir(proc);
+        if (!process)
+            break;
         std::string pid = process->d_name;
-        if (pid.find_first_not_of("0123456789") != std::string::npos || held)
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
             continue;
         std::string fdDir = "/proc/" + pid + "/fd";
         DIR* fds = opendir(fdDir.c_str());  // fails for other users' processes
