@@ -185,6 +185,10 @@ static bool checkFileOptions(const CliOptions& options, std::string* error)
         *error = "--png goes with regions, grid, gvg or overlay";
         return false;
     }
+    if (options.png == "-") {
+        *error = "--png - would mix the picture with the results printed on standard output";
+        return false;
+    }
     return true;
 }
 
