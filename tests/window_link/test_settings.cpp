@@ -214,6 +214,7 @@ protected:
         startCamera(20, USB2DYN);
         cam().setFaults(faults);
         cam().clearRegisterWrites();
+        cam().clearWireLog();
         if (fileText) {
             QFile file(folder.filePath("camerareg15.txt"));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -262,6 +263,7 @@ TEST_F(FactoryReset, BadFileWritesNothing)
         SCOPED_TRACE(c.text);
         resetWith(c.text);
         EXPECT_TRUE(cam().registerWrites().empty());
+        EXPECT_TRUE(cam().bytesIn().empty()) << "the camera heard nothing";
         EXPECT_EQ(window.ui.status->text().toStdString(),
                   "Error Reading camerareg15.txt: " + fullPath().toStdString() + c.problem);
     }
