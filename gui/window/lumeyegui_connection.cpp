@@ -69,6 +69,12 @@ void LumeyeGUI::connectClicked(bool checked)
     char message[CHECK_MESSAGE_SIZE] = "";
     link->checkCamera(message, sizeof message);
     ui.status->setText(QString::fromLatin1(message));
+    if (!link->portOpen) {
+        // Nothing is connected: the camera controls stay off, as before.
+        ui.pushButton_connect->setChecked(false);
+        enableDisconnectedControls();
+        return;
+    }
     enableConnectedControls();
 }
 

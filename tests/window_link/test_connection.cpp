@@ -153,17 +153,45 @@ TEST(WindowConnection, EmptyPortListConnectsPortZero)
     EXPECT_EQ(window.ui.status->text(), "Check Camera: Lumeye2 Found");
 }
 
-TEST_F(WindowOnCamera, PortThatDoesNotOpenStillConnectsAndSaysSo)
+// Nothing is connected: the window stays as it was before Connect, with
+// every camera control off, and the status says why.
+TEST_F(WindowOnCamera, PortThatDoesNotOpenLeavesTheCameraControlsOff)
 {
     startCamera(20);
-    chooseConnection(window, USB2DYN);
-    window.ui.comboBox_port->addItem("9");
-    window.ui.pushButton_connect->setEnabled(true);
+    for (int type : {USB2DYN, RBC, CM5, DIRECT}) {
+        chooseConnection(window, type);
+        window.ui.comboBox_port->clear();
+        window.ui.comboBox_port->addItem("9");
+        window.ui.pushButton_connect->setEnabled(true);
+        const std::map<QString, bool> before = enabledStates(window);
+        window.ui.pushButton_connect->click();
+        EXPECT_FALSE(window.link->portOpen);
+        EXPECT_EQ(window.ui.status->text(), "Check Camera: COM not open");
+        EXPECT_FALSE(window.ui.pushButton_connect->isChecked());
+        EXPECT_EQ(enabledStates(window), before) << type;
+        for (QWidget* control : cameraControls(window))
+            EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+        EXPECT_FALSE(window.ui.pushButton_stream->isEnabled());
+        EXPECT_FALSE(window.ui.buttonGVG->isEnabled());
+    }
+}
+
+// The type shown at start is the one Connect uses: a new user opens the
+// port list and connects without touching the type box.
+TEST(WindowConnection, ConnectWorksAtStartWithoutChoosingAType)
+{
+    EmulatedCamera camera(cameraModel(20));
+    LumeyeGUI window;
+    window.timer->stop();
+    window.ui.comboBox_port->showPopup();
+    window.ui.comboBox_port->hidePopup();
+    ASSERT_EQ(window.ui.comboBox_port->currentText(), "3");
     window.ui.pushButton_connect->click();
-    EXPECT_FALSE(window.link->portOpen);
-    EXPECT_EQ(window.ui.status->text(), "Check Camera: COM not open");
-    EXPECT_TRUE(window.ui.pushButton_sample->isEnabled());
-    EXPECT_FALSE(window.ui.comboBox_conntype->isEnabled());
+    EXPECT_EQ(window.ui.status->text(), "Check Camera: Lumeye2 Found");
+    ASSERT_NE(dynamic_cast<DataLinkUSB2Dyn*>(window.link), nullptr);
+    EXPECT_TRUE(window.link->portOpen);
+    EXPECT_TRUE(window.ui.pushButton_stream->isEnabled());
+    EXPECT_EQ(window.ui.comboBox_conntype->currentText(), "USB2Dynamixel");
 }
 
 TEST_F(WindowOnCamera, CheckCameraOnlyReplacesStatus)
