@@ -21,6 +21,7 @@
 // The open port; -1 whenever no port is open.  Read by signal handlers
 // through zgb_hal_close.
 static volatile sig_atomic_t gnSerial_Fd = -1;
+static bool gbInUse = false;  // the last open met a port held elsewhere
 
 // Room for any folder name plus "/COM" and the longest int.
 static char PortName[PATH_MAX + 16];
@@ -68,25 +69,30 @@ static bool configureLine(int fd, float baudrate)
 }
 
 // Nobody else may use the port while we hold it: TIOCEXCL refuses later
-// opens by ordinary users, and the lock also stops a second copy of this
-// program run by root.
+// opens by ordinary users, and the lock, which every program of this
+// project takes, also stops one run by root.
 static bool claimPort(int fd)
 {
     if (!isatty(fd))
         return false;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        gbInUse = errno == EWOULDBLOCK;
         return false;
+    }
     return ioctl(fd, TIOCEXCL) == 0;
 }
 
 int zgb_hal_open(int devIndex, float baudrate)
 {
     zgb_hal_close();
+    gbInUse = false;
     if (!validRate(baudrate) || !formatPortName(devIndex))
         return 0;
     int fd = open(PortName, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        gbInUse = errno == EBUSY;  // in exclusive mode for another program
         return 0;
+    }
     gnSerial_Fd = fd;
     // Stale bytes from before the open are dropped, as a purge does on Windows.
     if (claimPort(fd) && configureLine(fd, baudrate) && ioctl(fd, TCFLSH, TCIOFLUSH) == 0)
@@ -94,6 +100,8 @@ int zgb_hal_open(int devIndex, float baudrate)
     zgb_hal_close();
     return 0;
 }
+
+int zgb_hal_in_use() { return gbInUse ? 1 : 0; }
 
 // Exclusive mode is a flag of the terminal, not of our descriptor: it
 // outlives the close whenever someone else still holds the device open (an

@@ -14,6 +14,7 @@
 #include <linux/serial.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 // handlers that give the port back (bus_hal_release).
 static volatile sig_atomic_t gBusFd = -1;
 static bool gbLost = false;  // a read or write found the device gone
+static bool gbInUse = false;  // the last open met a port held elsewhere
 
 BusCounter bus_hal_platform_counter()
 {
@@ -93,17 +95,48 @@ static int failed(bool gone)
     return -1;
 }
 
+// With a standard descriptor closed, open() would hand its number to the
+// port, and text meant for standard output would go to the device: the
+// port always gets a number above them.
+static int aboveStandardDescriptors(int fd)
+{
+    if (fd > STDERR_FILENO)
+        return fd;
+    int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(fd);
+    return moved;
+}
+
+// No sharing: TIOCEXCL refuses later opens by ordinary users, and the
+// lock, which every program of this project takes, also stops one run by
+// root.
+static bool claimPort(int fd)
+{
+    if (!isatty(fd))
+        return false;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        gbInUse = errno == EWOULDBLOCK;
+        return false;
+    }
+    return ioctl(fd, TIOCEXCL) == 0;
+}
+
 int bus_hal_open(int devIndex, float baudrate)
 {
     bus_hal_close();
+    gbInUse = false;
     char path[4096];
     bus_hal_port_name(devIndex, path, sizeof path);
     int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        gbInUse = errno == EBUSY;  // in exclusive mode for another program
+        return 0;
+    }
+    fd = aboveStandardDescriptors(fd);
     if (fd < 0)
         return 0;
     gBusFd = fd;
-    // No sharing: nobody else may open the device while we hold it.
-    if (isatty(fd) && ioctl(fd, TIOCEXCL) == 0) {
+    if (claimPort(fd)) {
         bus_hal_set_ms_per_byte(baudrate);
         if (configureLine(fd, baudrate) && ioctl(fd, TCFLSH, TCIOFLUSH) == 0)
             return 1;
@@ -111,6 +144,8 @@ int bus_hal_open(int devIndex, float baudrate)
     bus_hal_close();
     return 0;
 }
+
+int bus_hal_in_use() { return gbInUse ? 1 : 0; }
 
 void bus_hal_close()
 {
@@ -167,6 +202,20 @@ int bus_hal_rx(unsigned char* pPacket, int numPacket)
     if (n < 0 && (errno == EAGAIN || errno == EINTR))
         return 0;
     // End of file or EIO: the device has gone (pty closed, adapter unplugged).
+    return failed(n == 0 || deviceGone(errno));
+}
+
+int bus_hal_rx_now(unsigned char* pPacket, int numPacket)
+{
+    if (gBusFd < 0)
+        return -1;
+    if (numPacket <= 0)
+        return 0;
+    ssize_t n = read(gBusFd, pPacket, size_t(numPacket));
+    if (n > 0)
+        return int(n);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        return 0;
     return failed(n == 0 || deviceGone(errno));
 }
 
