@@ -182,14 +182,17 @@ int bus_hal_tx(const unsigned char* pPacket, int numPacket)
     return done;
 }
 
-int bus_hal_rx(unsigned char* pPacket, int numPacket)
+// One read after waiting at most waitMs for bytes.  (With VMIN and VTIME 0
+// a read finds nothing by returning 0, so it runs only once poll has seen
+// bytes or a hang-up: then 0 means the device has gone.)
+static int readWithin(unsigned char* pPacket, int numPacket, int waitMs)
 {
     if (gBusFd < 0)
         return -1;
     if (numPacket <= 0)
         return 0;
     pollfd p{gBusFd, POLLIN, 0};
-    int ready = poll(&p, 1, 1);
+    int ready = poll(&p, 1, waitMs);
     if (ready < 0)
         return errno == EINTR ? 0 : -1;
     if (ready == 0)
@@ -205,19 +208,9 @@ int bus_hal_rx(unsigned char* pPacket, int numPacket)
     return failed(n == 0 || deviceGone(errno));
 }
 
-int bus_hal_rx_now(unsigned char* pPacket, int numPacket)
-{
-    if (gBusFd < 0)
-        return -1;
-    if (numPacket <= 0)
-        return 0;
-    ssize_t n = read(gBusFd, pPacket, size_t(numPacket));
-    if (n > 0)
-        return int(n);
-    if (n < 0 && (errno == EAGAIN || errno == EINTR))
-        return 0;
-    return failed(n == 0 || deviceGone(errno));
-}
+int bus_hal_rx(unsigned char* pPacket, int numPacket) { return readWithin(pPacket, numPacket, 1); }
+
+int bus_hal_rx_now(unsigned char* pPacket, int numPacket) { return readWithin(pPacket, numPacket, 0); }
 
 void bus_hal_sleep(int ms)
 {

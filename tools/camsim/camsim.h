@@ -1,6 +1,7 @@
 // An emulated camera on the device side of a pseudo-terminal.
 //
-// CamSim serves the master end of a pty in a background thread and answers
+// CamSim serves the master end of a pty from background threads (one on each
+// processor, taking turns: see serving_threads.h) and answers
 // every command the tool can send, in whichever framing it arrives: bus
 // packets with or without the lead byte 0x78 (also after the controller's
 // wake and "toss" lines), the controller forward command, six-byte short
@@ -21,6 +22,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "serving_threads.h"
 
 using CamBytes = std::vector<uint8_t>;
 
@@ -137,10 +140,10 @@ private:
 
     CamSimOptions options_;
     std::mutex mutex_;  // guards everything below that the test thread reads
-    std::thread thread_;
+    ServingThreads servers_;  // the serving thread whose turn it is owns the pty end
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> serving_{false};
-    int fd_ = -1;
+    std::atomic<int> fd_{-1};
     Clock::time_point startTime_;
     Clock::time_point lastInput_;
 
@@ -167,7 +170,7 @@ private:
     std::string controllerLine_;
     int ignored_ = 0;
 
-    FILE* wireLogFile_ = nullptr;  // written by the serving thread only
+    FILE* wireLogFile_ = nullptr;  // written by the serving thread whose turn it is
     std::vector<CamWireChunk> wireLog_;
     std::vector<CamRegisterWrite> registerWrites_;
 };
