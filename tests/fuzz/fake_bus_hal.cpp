@@ -59,6 +59,8 @@ size_t fake_bus_unread()
     return n;
 }
 
+size_t fake_bus_readable() { return gReadable.size(); }
+
 bool fake_bus_open() { return gbOpen; }
 
 int fake_bus_clears() { return gClears; }
