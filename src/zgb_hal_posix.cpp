@@ -5,13 +5,14 @@
 // termios2, which takes the rate as a plain number.
 #include "zgb_hal.h"
 
+#include "port_claim.h"
+
 #include <asm/termbits.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -68,20 +69,6 @@ static bool configureLine(int fd, float baudrate)
     return true;
 }
 
-// Nobody else may use the port while we hold it: TIOCEXCL refuses later
-// opens by ordinary users, and the lock, which every program of this
-// project takes, also stops one run by root.
-static bool claimPort(int fd)
-{
-    if (!isatty(fd))
-        return false;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        gbInUse = errno == EWOULDBLOCK;
-        return false;
-    }
-    return ioctl(fd, TIOCEXCL) == 0;
-}
-
 int zgb_hal_open(int devIndex, float baudrate)
 {
     zgb_hal_close();
@@ -93,9 +80,16 @@ int zgb_hal_open(int devIndex, float baudrate)
         gbInUse = errno == EBUSY;  // in exclusive mode for another program
         return 0;
     }
+    // Nobody else may use the port while we hold it.  When another program
+    // holds it, the exclusive mode (a flag of the terminal) may be that
+    // program's, so it is left alone.
+    if (!port_claim(fd, &gbInUse)) {
+        close(fd);
+        return 0;
+    }
     gnSerial_Fd = fd;
     // Stale bytes from before the open are dropped, as a purge does on Windows.
-    if (claimPort(fd) && configureLine(fd, baudrate) && ioctl(fd, TCFLSH, TCIOFLUSH) == 0)
+    if (configureLine(fd, baudrate) && ioctl(fd, TCFLSH, TCIOFLUSH) == 0)
         return 1;
     zgb_hal_close();
     return 0;

@@ -7,6 +7,7 @@
 #include "bus_hal.h"
 #include "bus_hal_exit.h"
 #include "bus_hal_platform.h"
+#include "port_claim.h"
 
 #include <asm/termbits.h>
 #include <errno.h>
@@ -14,7 +15,6 @@
 #include <linux/serial.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -107,20 +107,6 @@ static int aboveStandardDescriptors(int fd)
     return moved;
 }
 
-// No sharing: TIOCEXCL refuses later opens by ordinary users, and the
-// lock, which every program of this project takes, also stops one run by
-// root.
-static bool claimPort(int fd)
-{
-    if (!isatty(fd))
-        return false;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        gbInUse = errno == EWOULDBLOCK;
-        return false;
-    }
-    return ioctl(fd, TIOCEXCL) == 0;
-}
-
 int bus_hal_open(int devIndex, float baudrate)
 {
     bus_hal_close();
@@ -135,12 +121,16 @@ int bus_hal_open(int devIndex, float baudrate)
     fd = aboveStandardDescriptors(fd);
     if (fd < 0)
         return 0;
-    gBusFd = fd;
-    if (claimPort(fd)) {
-        bus_hal_set_ms_per_byte(baudrate);
-        if (configureLine(fd, baudrate) && ioctl(fd, TCFLSH, TCIOFLUSH) == 0)
-            return 1;
+    if (!port_claim(fd, &gbInUse)) {
+        // Refused: the exclusive mode, a flag of the terminal, may be the
+        // other program's, so it is left alone.
+        close(fd);
+        return 0;
     }
+    gBusFd = fd;
+    bus_hal_set_ms_per_byte(baudrate);
+    if (configureLine(fd, baudrate) && ioctl(fd, TCFLSH, TCIOFLUSH) == 0)
+        return 1;
     bus_hal_close();
     return 0;
 }

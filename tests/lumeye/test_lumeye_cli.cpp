@@ -592,7 +592,8 @@ bool waitFor(const std::function<bool()>& condition)
 
 // A second program on the port while a flash runs is refused and told
 // why, also when run by root (whom the exclusive mode does not stop: the
-// advisory lock does), and the flash completes.
+// advisory lock does); it leaves the flash's exclusive mode alone, and the
+// flash completes.
 TEST_F(LumeyeCli, SecondProgramOnAPortInUseIsRefusedWhileTheFlashCompletes)
 {
     // Answers paced at 9600 baud: the flash takes seconds.
@@ -607,9 +608,11 @@ TEST_F(LumeyeCli, SecondProgramOnAPortInUseIsRefusedWhileTheFlashCompletes)
 
     const std::string other = makeWorkFolder("lumeye-second");
     Result second = runLumeye(other, {"--port", "3", "check"});
+    const bool stillExclusive = camera->pty.exclusive();
     removeWorkFolder(other);
     flashing.join();
     ASSERT_TRUE(flashRunning);
+    EXPECT_TRUE(stillExclusive) << "the refused program ended the flash's exclusive mode";
     EXPECT_EQ(second.code, 1);
     EXPECT_NE(second.err.find("lumeye: port 3 is in use by another program"), std::string::npos) << second.err;
     EXPECT_EQ(flash.code, 0) << flash.err;

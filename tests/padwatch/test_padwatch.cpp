@@ -512,6 +512,7 @@ TEST_F(Padwatch, SecondProgramOnThePortIsToldItIsInUse)
     ASSERT_TRUE(second.waitOutput(SHUTDOWN)) << second.output();
     EXPECT_EQ(second.output(), std::string("Failed to open Serial!\nport 3 is in use by another program\n") + SHUTDOWN);
     expectFailedExit(second);
+    EXPECT_TRUE(sim.pty().exclusive()) << "the refused program ended the first one's exclusive mode";
     quit(first);
 }
 

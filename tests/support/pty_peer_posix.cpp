@@ -1,7 +1,6 @@
 #include "pty_peer.h"
 
 #include "ptyport.h"
-#include "serving_threads.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -15,15 +14,12 @@ struct PtyPeer::Impl {
     explicit Impl(int port) : pty(port), dirScope(pty.dir()) {}
 
     void serve();
-    bool playSteps();
     bool send(const Bytes& bytes);
 
     PtyPort pty;
     ComPortDirScope dirScope;
     std::vector<PeerStep> steps;
-    size_t step = 0;       // the step being played
-    size_t stepStart = 0;  // bytes received before it (counted from the first byte)
-    ServingThreads servers;  // one serving thread per processor, taking turns
+    std::thread thread;
     std::mutex mutex;
     std::condition_variable changed;
     Bytes log;
@@ -44,10 +40,8 @@ void PtyPeer::start(std::vector<PeerStep> steps)
 {
     stop();
     impl_->steps = std::move(steps);
-    impl_->step = 0;
-    impl_->stepStart = 0;
     impl_->stopRequested = false;
-    impl_->servers.start([this] { impl_->serve(); });
+    impl_->thread = std::thread(&Impl::serve, impl_.get());
 }
 
 void PtyPeer::stop()
@@ -56,7 +50,8 @@ void PtyPeer::stop()
         std::lock_guard<std::mutex> lock(impl_->mutex);
         impl_->stopRequested = true;
     }
-    impl_->servers.join();
+    if (impl_->thread.joinable())
+        impl_->thread.join();
 }
 
 Bytes PtyPeer::received()
@@ -94,6 +89,8 @@ bool PtyPeer::Impl::send(const Bytes& bytes)
 
 void PtyPeer::Impl::serve()
 {
+    size_t step = 0;
+    size_t stepStart = 0;  // log size when the current step began
     uint8_t buf[4096];
     for (;;) {
         {
@@ -105,16 +102,7 @@ void PtyPeer::Impl::serve()
         if (fd < 0)
             return;
         pollfd p{fd, POLLIN, 0};
-        poll(&p, 1, 5);
-        std::unique_lock<std::mutex> turn = servers.tryTurn();
-        if (!turn.owns_lock()) {
-            // Another serving thread is at work; the bytes are its to take.
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            continue;
-        }
-        // Looked at again in turn: another thread may have taken the bytes.
-        pollfd now{fd, POLLIN, 0};
-        if (poll(&now, 1, 0) > 0 && (now.revents & POLLIN)) {
+        if (poll(&p, 1, 5) > 0 && (p.revents & POLLIN)) {
             ssize_t n = read(fd, buf, sizeof buf);
             if (n > 0) {
                 std::lock_guard<std::mutex> lock(mutex);
@@ -122,33 +110,25 @@ void PtyPeer::Impl::serve()
                 changed.notify_all();
             }
         }
-        if (!playSteps())
-            return;
-    }
-}
-
-// Plays every step whose bytes have come; false once a step hung up.
-bool PtyPeer::Impl::playSteps()
-{
-    while (step < steps.size()) {
-        size_t have;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            have = log.size() - stepStart;
-        }
-        const PeerStep& s = steps[step];
-        if (have < s.waitFor)
-            return true;
-        if (s.delayMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(s.delayMs));
-        if (!s.reply.empty())
-            send(s.reply);
-        stepStart += s.waitFor;
-        ++step;
-        if (s.hangUp) {
-            pty.hangUp();
-            return false;
+        while (step < steps.size()) {
+            size_t have;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                have = log.size() - stepStart;
+            }
+            const PeerStep& s = steps[step];
+            if (have < s.waitFor)
+                break;
+            if (s.delayMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(s.delayMs));
+            if (!s.reply.empty())
+                send(s.reply);
+            stepStart += s.waitFor;
+            ++step;
+            if (s.hangUp) {
+                pty.hangUp();
+                return;
+            }
         }
     }
-    return true;
 }

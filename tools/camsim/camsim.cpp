@@ -43,10 +43,7 @@ const char CONTROLLER_MODE_LINE[] = "toss\r\n";
 
 const int LUT_FIRST_ADDRESS = 0x80;  // word counter value of LUT bytes 0 and 1
 const int LATE_READY_MS = 1200;
-// An unfinished frame this old is junk.  Generous: the tool writes the
-// bytes of a LUT step one by one, and on a busy machine it can lose its
-// processor between two of them.
-const int STALE_INPUT_MS = 1000;
+const int STALE_INPUT_MS = 100;      // an unfinished frame this old is junk
 // The pty takes about 20 KB; when it stays full nobody reads the port, and
 // like a real line the camera's bytes then go nowhere.
 const int STALLED_WRITE_MS = 250;
@@ -177,14 +174,15 @@ bool CamSim::start(int peerFd)
     lastInput_ = startTime_;
     stopRequested_ = false;
     serving_ = true;
-    servers_.start([this] { serve(); });
+    thread_ = std::thread(&CamSim::serve, this);
     return true;
 }
 
 void CamSim::stop()
 {
     stopRequested_ = true;
-    servers_.join();
+    if (thread_.joinable())
+        thread_.join();
     serving_ = false;
     if (wireLogFile_) {
         fclose(wireLogFile_);
@@ -206,12 +204,6 @@ void CamSim::serve()
     while (!stopRequested_ && fd_ >= 0) {
         pollfd p{fd_, POLLIN, 0};
         int ready = poll(&p, 1, 5);
-        std::unique_lock<std::mutex> turn = servers_.tryTurn();
-        if (!turn.owns_lock()) {
-            // Another serving thread is at work; the bytes are its to take.
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            continue;
-        }
         if (ready > 0 && (p.revents & POLLIN)) {
             ssize_t n = read(fd_, buf, sizeof buf);
             if (n > 0) {

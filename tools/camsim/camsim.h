@@ -1,7 +1,6 @@
 // An emulated camera on the device side of a pseudo-terminal.
 //
-// CamSim serves the master end of a pty from background threads (one on each
-// processor, taking turns: see serving_threads.h) and answers
+// CamSim serves the master end of a pty in a background thread and answers
 // every command the tool can send, in whichever framing it arrives: bus
 // packets with or without the lead byte 0x78 (also after the controller's
 // wake and "toss" lines), the controller forward command, six-byte short
@@ -22,8 +21,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "serving_threads.h"
 
 using CamBytes = std::vector<uint8_t>;
 
@@ -140,10 +137,10 @@ private:
 
     CamSimOptions options_;
     std::mutex mutex_;  // guards everything below that the test thread reads
-    ServingThreads servers_;  // the serving thread whose turn it is owns the pty end
+    std::thread thread_;
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> serving_{false};
-    std::atomic<int> fd_{-1};
+    int fd_ = -1;
     Clock::time_point startTime_;
     Clock::time_point lastInput_;
 
@@ -170,7 +167,7 @@ private:
     std::string controllerLine_;
     int ignored_ = 0;
 
-    FILE* wireLogFile_ = nullptr;  // written by the serving thread whose turn it is
+    FILE* wireLogFile_ = nullptr;  // written by the serving thread only
     std::vector<CamWireChunk> wireLog_;
     std::vector<CamRegisterWrite> registerWrites_;
 };
