@@ -32,6 +32,15 @@ int roundHalfUp(qreal value)
     return static_cast<int>(std::floor(value + 0.5));
 }
 
+// Bold, and unsmoothed so that every pixel of a name has its one colour.
+QFont axisNameFont(QFont font, int pixelSize)
+{
+    font.setPixelSize(pixelSize);
+    font.setBold(true);
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
 qint64 clockMs()
 {
     using namespace std::chrono;
@@ -387,6 +396,7 @@ void LUTView::drawAxes(QPainter& painter, const Turn& t)
     painter.setPen(pen);
     painter.drawLine(cbLow.toPoint(), cbHigh.toPoint());
 
+    painter.setFont(axisNameFont(painter.font(), std::max(11, scaled(12))));
     drawAxisName(painter, QStringLiteral("Y"), AXIS_NAME_Y, QPointF(x0 + gx, y0 + gy), QPointF(x0, y0));
     drawAxisName(painter, QStringLiteral("Cr"), AXIS_NAME_CR, crHigh, (crLow + crHigh) / 2);
     drawAxisName(painter, QStringLiteral("Cb"), AXIS_NAME_CB, cbHigh, (cbLow + cbHigh) / 2);
@@ -398,11 +408,6 @@ void LUTView::drawAxes(QPainter& painter, const Turn& t)
 // smoothing in one colour that no cell has, so a click on it picks nothing.
 void LUTView::drawAxisName(QPainter& painter, const QString& name, QRgb color, QPointF end, QPointF middle)
 {
-    QFont font = painter.font();
-    font.setPixelSize(std::max(11, scaled(12)));
-    font.setBold(true);
-    font.setStyleStrategy(QFont::NoAntialias);
-    painter.setFont(font);
     const QSize size = painter.fontMetrics().size(Qt::TextSingleLine, name);
 
     QPointF outward = end - middle;

@@ -132,18 +132,28 @@ TEST(LutViewCellAt, NearestCellAndTheTopOneOnATie)
     }
 }
 
+namespace {
+// A flat frame in cell (10, 4, 4), rendered, the class to pick set.
+struct LutViewHover : ::testing::Test {
+    LUTView view;
+    QSignalSpy hovered{&view, &LUTView::cellHovered};
+    QPoint cell;
+
+    void SetUp() override
+    {
+        fillFrame(view.frameData(), 10, 4);
+        view.renderLut();
+        view.currentClass = 5;
+        cell = cellCentre(view, 0, 0, 10, 4, 4);
+    }
+};
+}  // namespace
+
 // Moving with no button held names the cell under the mouse, turns
 // nothing, picks nothing and leaves the next drag step free to come at once.
-TEST(LutViewCellAt, HoverNamesTheCellAndLeavesTheDragAlone)
+TEST_F(LutViewHover, HoverNamesTheCellAndLeavesTheDragAlone)
 {
-    LUTView view;
-    fillFrame(view.frameData(), 10, 4);
-    view.renderLut();
-    view.currentClass = 5;
-    QSignalSpy hovered(&view, &LUTView::cellHovered);
     const QImage before = view.viewPixmap().toImage();
-    const QPoint cell = cellCentre(view, 0, 0, 10, 4, 4);
-
     waitPastMoveInterval();
     moveTo(view, cell, Qt::NoButton);
     moveTo(view, QPoint(5, 290), Qt::NoButton);
@@ -165,18 +175,12 @@ TEST(LutViewCellAt, HoverNamesTheCellAndLeavesTheDragAlone)
 }
 
 // A click names the cell it picked, now in its class.
-TEST(LutViewCellAt, ClickNamesThePickedCell)
+TEST_F(LutViewHover, ClickNamesThePickedCell)
 {
-    LUTView view;
-    fillFrame(view.frameData(), 10, 4);
-    view.renderLut();
-    view.currentClass = 3;
-    QSignalSpy hovered(&view, &LUTView::cellHovered);
-    const QPoint cell = cellCentre(view, 0, 0, 10, 4, 4);
     QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, cell);
     ASSERT_EQ(hovered.count(), 1);
     EXPECT_EQ(hovered[0][0].toInt(), lutIndex(10, 4, 4));
-    EXPECT_EQ(view.lutData()[lutIndex(10, 4, 4)], 3);
+    EXPECT_EQ(view.lutData()[lutIndex(10, 4, 4)], 5);
 }
 
 namespace {
