@@ -150,6 +150,18 @@ int bus_hal_rx(unsigned char* pPacket, int numPacket)
     return int(dwRead);
 }
 
+// The driver of a vanished device (USB adapter unplugged) fails the status
+// query, which neither reads nor discards received bytes.
+int bus_hal_check_lost()
+{
+    if (ghBusHandle == INVALID_HANDLE_VALUE)
+        return 0;
+    DWORD errors = 0;
+    if (!ClearCommError(ghBusHandle, &errors, NULL))
+        failed();
+    return gbLost ? 1 : 0;
+}
+
 void bus_hal_sleep(int ms) { Sleep(DWORD(ms)); }
 
 // Like bus_hal_close, for a crash handler.
