@@ -1,7 +1,5 @@
 #include "lumeyegui.h"
 
-#include "datalink.h"
-
 #include <QButtonGroup>
 #include <QTimer>
 
@@ -18,12 +16,18 @@ LumeyeGUI::LumeyeGUI(QWidget* parent) : QWidget(parent)
 
     link = nullptr;
     settingsChanged = false;
+    session = new CameraSession(this);
+    connectSession();
+    gate.setControls({ui.comboBox_port, ui.comboBox_conntype, ui.pushButton_connect, ui.pushButton_checkcamera,
+                      ui.pushButton_sample, ui.buttonRegion, ui.buttonGriding, ui.buttonGVG, ui.readLUT, ui.WriteLUT,
+                      ui.groupBoxDirectRegAccess});
 
     timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &LumeyeGUI::timerTick);
     timer->start(300);
 
     setUpDisplay();
+    setUpOperationStrip();
     setUpHistory();
     setUpHints();
     // After the form's own connections, so these run once the slots are done.
@@ -31,14 +35,7 @@ LumeyeGUI::LumeyeGUI(QWidget* parent) : QWidget(parent)
         rememberConnectionType(index);
         updateControlHints();
     });
-    connect(ui.comboBox_port, &PortComboBox::gotFocus, this, [this] {
-        selectRememberedPort();
-        updateControlHints();
-    });
-    connect(ui.pushButton_connect, &QPushButton::clicked, this, [this](bool connected) {
-        if (connected)
-            rememberPort();
-    });
+    connect(ui.comboBox_port, &PortComboBox::gotFocus, this, &LumeyeGUI::updateControlHints);
     connect(ui.autoUpdateSettings, &QPushButton::toggled, this, &LumeyeGUI::updateControlHints);
 
     // The connection type shown is the one Connect uses: its link exists
@@ -47,9 +44,36 @@ LumeyeGUI::LumeyeGUI(QWidget* parent) : QWidget(parent)
     updateControlHints();
 }
 
+// The session closes the port and ends its thread before the widgets go.
 LumeyeGUI::~LumeyeGUI()
 {
-    if (link && link->portOpen)
-        link->closePort();
-    delete link;
+    session->shutdown();
+}
+
+void LumeyeGUI::connectSession()
+{
+    CameraSession* s = session;
+    connect(s, &CameraSession::portsScanned, this, &LumeyeGUI::portsScanned);
+    connect(s, &CameraSession::portOpened, this, &LumeyeGUI::portOpened);
+    connect(s, &CameraSession::portClosed, this, &LumeyeGUI::portClosed);
+    connect(s, &CameraSession::cameraChecked, this, &LumeyeGUI::cameraChecked);
+    connect(s, &CameraSession::connectionLost, this, &LumeyeGUI::connectionLost);
+    connect(s, &CameraSession::captured, this, &LumeyeGUI::captured);
+    connect(s, &CameraSession::streamed, this, &LumeyeGUI::streamed);
+    connect(s, &CameraSession::lutWritten, this, &LumeyeGUI::lutWritten);
+    connect(s, &CameraSession::lutRead, this, &LumeyeGUI::lutRead);
+    connect(s, &CameraSession::regionsRead, this, &LumeyeGUI::regionsRead);
+    connect(s, &CameraSession::gridRead, this, &LumeyeGUI::gridRead);
+    connect(s, &CameraSession::gvgRead, this, &LumeyeGUI::gvgRead);
+    connect(s, &CameraSession::factoryReset, this, &LumeyeGUI::factoryReset);
+    connect(s, &CameraSession::registerRead, this, &LumeyeGUI::registerRead);
+    connect(s, &CameraSession::settingsRead, this, &LumeyeGUI::settingsRead);
+    connect(s, &CameraSession::operationChanged, this, [this] {
+        if (session->operation() == CameraSession::Operation::None)
+            gate.open();
+        else
+            gate.close();
+        showOperation();
+        updateControlHints();
+    });
 }

@@ -4,6 +4,8 @@
 // reports its outcome in the status line.
 #pragma once
 
+#include "camerasettings.h"
+#include "controlgate.h"
 #include "ui_lumeyegui.h"
 
 #include <QElapsedTimer>
@@ -12,6 +14,8 @@
 
 #include <deque>
 #include <functional>
+
+#include "camerasession.h"
 
 class DataLink;
 class TableHistory;
@@ -46,10 +50,14 @@ public:
     static constexpr int MAX_REMEMBERED_PORT = 255;
 
     Ui::LumeyeGUIClass ui;
-    DataLink* link;         // owned; null until a connection type is chosen
+    // The session's current link, null until a connection type is chosen.
+    // Only for looking at: the link is used by the session's worker thread
+    // alone, never on the GUI thread.
+    DataLink* link;
     QTimer* timer;          // child of the window, fires every 300 ms
     bool settingsChanged;   // a settings control changed since the last tick
     TableHistory* history;  // child of the window: undo, redo, unsaved changes
+    CameraSession* session;  // child of the window: every camera operation runs through it
 
 public slots:
     // Connection.
@@ -101,45 +109,41 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Marks the window as inside a link operation for one scope. The
-    // progress dialogs of long operations process events, which can deliver
-    // a timer tick while the link is still busy; timerTick stays out of the
-    // link while the flag is set. Restores the previous state, so scopes
-    // nest. When the outermost scope ends and the device turned out to be
-    // gone, the window disconnects and says so.
-    class LinkBusy {
-    public:
-        explicit LinkBusy(LumeyeGUI* window) : window_(window), previous_(window->linkBusy)
-        {
-            window_->linkBusy = true;
-        }
-        ~LinkBusy()
-        {
-            window_->linkBusy = previous_;
-            if (!previous_)
-                window_->noticeLostDevice();
-        }
-        LinkBusy(const LinkBusy&) = delete;
-        LinkBusy& operator=(const LinkBusy&) = delete;
+    // What the camera session tells, each the other half of a slot.
+    void connectSession();
+    void portsScanned(bool found, const QStringList& ports);
+    void portOpened(const CameraOutcome& outcome, const QString& message);
+    void portClosed();
+    void cameraChecked(const CameraOutcome& outcome, const QString& message);
+    void connectionLost();
+    void captured(const CameraOutcome& outcome, const QByteArray& frame);
+    void streamed(const CameraOutcome& outcome, const QByteArray& frame);
+    void lutWritten(const CameraOutcome& outcome, const QByteArray& table);
+    void lutRead(const CameraOutcome& outcome, const QByteArray& table);
+    void regionsRead(const CameraOutcome& outcome, const RegionTable& table, const QString& message);
+    void gridRead(const CameraOutcome& outcome, const GridResult& grid);
+    void gvgRead(const CameraOutcome& outcome, const GvgResult& gvg);
+    void factoryReset(const CameraOutcome& outcome, const std::vector<int>& unanswered, int written);
+    void registerRead(const CameraOutcome& outcome, int value);
+    void settingsRead(const CameraOutcome& outcome, const QByteArray& registers);
 
-    private:
-        LumeyeGUI* window_;
-        bool previous_;
-    };
+    // The operation under way, beside the status line, with its Cancel.
+    void setUpOperationStrip();
+    void showOperation();
+    void cancelOperation();
+    QString busyReason() const;
 
     // Connection.
     void enableConnectedControls();
     void enableDisconnectedControls();
-    void noticeLostDevice();
     // Capture.
-    void captureStream();
-    bool captureSample();
+    void streamStep();
+    void showFrame(const QByteArray& frame);
     void displayFrame();
     // Camera settings exchange of the timer tick.
     bool settingsPageActive() const;
-    void writeSettings();
-    void writeSettingsModel30();
-    void readSettingsBack();
+    CameraSettings settingsOfControls() const;
+    void showSettings(const CameraSettings& settings);
 
     // The table's history: one undo step per change, the file the table
     // came from or went to in the title, and the question before closing
@@ -182,8 +186,14 @@ private:
     QSize sizeForContent();
     static bool onAScreen(const QRect& place);
 
-    bool linkBusy = false;  // a slot is inside a link operation
+    QTimer* operationDelay = nullptr;  // shows the operation once it has run a moment
+    ControlGate gate;       // the controls that start a camera operation, off while one runs
     int connectedPort = 0;  // the port number Connect opened
+    // Counts the changes of settings controls: a tick that asks for a
+    // capture clears settingsChanged once the picture is in, unless a
+    // control changed meanwhile.
+    quint64 settingsGeneration = 0;
+    quint64 sampleSettingsGeneration = 0;
     bool firstStart = false;  // no remembered geometry: size the window when it is first shown
     bool checkRestoredSize = false;  // a remembered geometry: check it against the content when first shown
     QString nextStepText;     // names the undo step of the table change under way; empty for a pick

@@ -95,9 +95,15 @@ void LumeyeGUI::setUpDisplay()
     ui.streamRate->setMinimumWidth(ui.streamRate->fontMetrics().horizontalAdvance(QStringLiteral("9.9 fps")));
     ui.streamRate->hide();
     streamClock.start();
+    // Switching the stream off stops it at once, the picture under way too.
     connect(ui.pushButton_stream, &QPushButton::toggled, this, [this](bool on) {
-        if (!on)
-            clearStreamRate();
+        if (on)
+            return;
+        clearStreamRate();
+        if (session->streaming()) {
+            session->setStreaming(false);
+            ui.status->setText(QStringLiteral("Stream stopped"));
+        }
     });
 
     // The zoom follows the room the content has. A tab page counts its
@@ -121,11 +127,11 @@ void LumeyeGUI::setUpDisplay()
 // otherwise; the Connect button keeps its text.
 void LumeyeGUI::showConnectionState()
 {
-    const bool open = ui.pushButton_connect->isChecked() && link && link->portOpen;
+    const bool open = ui.pushButton_connect->isChecked() && link && session->portOpen();
     if (open) {
         ui.connectionLamp->setPixmap(lamp(QColor(0x2E, 0xB8, 0x40), LAMP_SIZE));
         ui.connectionState->setText(
-            QStringLiteral("COM%1, %2").arg(ui.comboBox_port->currentText().toInt()).arg(modelName(link->camModel)));
+            QStringLiteral("COM%1, %2").arg(ui.comboBox_port->currentText().toInt()).arg(modelName(session->cameraModel())));
     } else {
         ui.connectionLamp->setPixmap(lamp(QColor(0xA0, 0xA0, 0xA0), LAMP_SIZE));
         ui.connectionState->setText(QStringLiteral("Not connected"));

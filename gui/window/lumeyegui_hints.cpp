@@ -79,7 +79,7 @@ void LumeyeGUI::updateControlHints()
     const QString autoUpdateFirst = ui.autoUpdateSettings->isEnabled()
                                         ? tr("Switch on Auto Update Settings first.")
                                         : connectFirst + ' ' + tr("Then switch on Auto Update Settings.");
-    const bool model30 = link && link->camModel == CAM_MODEL_30;
+    const bool model30 = link && session->cameraModel() == CAM_MODEL_30;
 
     QHash<QWidget*, QString> why;
     why[ui.comboBox_conntype] = tr("Disconnect to change the connection type.");
@@ -112,9 +112,9 @@ void LumeyeGUI::updateControlHints()
             QWidget* off = control;
             while (off && !off->testAttribute(Qt::WA_ForceDisabled))
                 off = off->parentWidget();
-            const QString reason = off ? why.value(off) : QString();
+            const QString reason = !off ? QString() : gate.holdsOff(off) ? busyReason() : why.value(off);
             tip += '\n' + (reason.isEmpty() ? tr("Not available now.") : reason);
-        } else if (control == ui.pushButton_stream && link && link->camModel != CAM_MODEL_20) {
+        } else if (control == ui.pushButton_stream && link && session->cameraModel() != CAM_MODEL_20) {
             tip += '\n' + tr("This camera does not stream: ") + streamNeeds;
         } else if (control == ui.pushButton_undo) {
             tip += '\n' + tr("Undo: %1").arg(history->stack()->undoText());

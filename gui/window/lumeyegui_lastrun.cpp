@@ -44,7 +44,7 @@ void LumeyeGUI::restoreLastRun()
     const int port = settings.value(PORT_KEY).toInt(&ok);
     if (ok && port >= 0 && port <= MAX_REMEMBERED_PORT && ui.comboBox_port->count() == 0) {
         ui.comboBox_port->addItem(QString::number(port));
-        ui.pushButton_connect->setEnabled(link != nullptr);
+        gate.setEnabled(ui.pushButton_connect, link != nullptr);
     }
     updateControlHints();
 }
@@ -127,13 +127,19 @@ void LumeyeGUI::showEvent(QShowEvent* event)
     }
 }
 
+// Closing first stops the camera operation under way, then asks about
+// unsaved changes of the table; a window that closes has its port closed.
 void LumeyeGUI::closeEvent(QCloseEvent* event)
 {
+    session->cancel();
+    session->setStreaming(false);
     if (!mayCloseTable()) {
         event->ignore();
         return;
     }
     QSettings().setValue(GEOMETRY_KEY, saveGeometry());
+    if (ui.pushButton_connect->isChecked())
+        session->closePort();
     QWidget::closeEvent(event);
 }
 
@@ -145,7 +151,7 @@ void LumeyeGUI::rememberConnectionType(int index)
 // The port of a connection that opened.
 void LumeyeGUI::rememberPort()
 {
-    if (link && link->portOpen)
+    if (session->portOpen())
         QSettings().setValue(PORT_KEY, ui.comboBox_port->currentText().toInt());
 }
 

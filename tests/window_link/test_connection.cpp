@@ -98,6 +98,7 @@ TEST_F(WindowOnCamera, ChangingTypeReplacesLinkAndStopsStreaming)
     startCamera(20);
     chooseConnection(window, USB2DYN);
     window.portsFocused();
+    ASSERT_TRUE(waitForSession(window));
     ASSERT_EQ(window.ui.comboBox_port->count(), 1);
     EXPECT_EQ(window.ui.comboBox_port->currentText(), "3");
     EXPECT_TRUE(window.ui.pushButton_connect->isEnabled());
@@ -116,6 +117,7 @@ TEST_F(WindowOnCamera, ChangingTypeReplacesLinkAndStopsStreaming)
     EXPECT_EQ(window.ui.status->text(), "before");
     // Connecting with the new type needs no new scan.
     window.ui.pushButton_connect->click();
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_EQ(window.ui.status->text(), "Check Camera: Lumeye2 Found");
 }
 
@@ -124,6 +126,7 @@ TEST_F(WindowOnCamera, OpeningThePortListScansIt)
     startCamera(20);
     chooseConnection(window, USB2DYN);
     window.ui.comboBox_port->showPopup();
+    ASSERT_TRUE(waitForSession(window));
     window.ui.comboBox_port->hidePopup();
     EXPECT_EQ(window.ui.comboBox_port->count(), 1);
     EXPECT_TRUE(window.ui.pushButton_connect->isEnabled());
@@ -136,6 +139,7 @@ TEST_F(WindowOnCamera, ScanFindingNothingKeepsListAndEnablesConnect)
     QTemporaryDir empty;
     ComPortDirScope noPorts(empty.path().toStdString());
     window.portsFocused();
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_EQ(window.ui.comboBox_port->count(), 2);
     EXPECT_EQ(window.ui.comboBox_port->itemText(1), "7");
     EXPECT_TRUE(window.ui.pushButton_connect->isEnabled());
@@ -149,6 +153,7 @@ TEST(WindowConnection, EmptyPortListConnectsPortZero)
     chooseConnection(window, USB2DYN);
     ASSERT_EQ(window.ui.comboBox_port->count(), 0);
     window.connectClicked(true);
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_TRUE(window.link->portOpen);
     EXPECT_EQ(window.ui.status->text(), "Check Camera: Lumeye2 Found");
 }
@@ -165,6 +170,7 @@ TEST_F(WindowOnCamera, PortThatDoesNotOpenLeavesTheCameraControlsOff)
         window.ui.pushButton_connect->setEnabled(true);
         const std::map<QString, bool> before = enabledStates(window);
         window.ui.pushButton_connect->click();
+        ASSERT_TRUE(waitForSession(window));
         EXPECT_FALSE(window.link->portOpen);
         EXPECT_EQ(window.ui.status->text(), "Check Camera: COM not open");
         EXPECT_FALSE(window.ui.pushButton_connect->isChecked());
@@ -184,9 +190,11 @@ TEST(WindowConnection, ConnectWorksAtStartWithoutChoosingAType)
     LumeyeGUI window;
     window.timer->stop();
     window.ui.comboBox_port->showPopup();
+    ASSERT_TRUE(waitForSession(window));
     window.ui.comboBox_port->hidePopup();
     ASSERT_EQ(window.ui.comboBox_port->currentText(), "3");
     window.ui.pushButton_connect->click();
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_EQ(window.ui.status->text(), "Check Camera: Lumeye2 Found");
     ASSERT_NE(dynamic_cast<DataLinkUSB2Dyn*>(window.link), nullptr);
     EXPECT_TRUE(window.link->portOpen);
@@ -201,6 +209,7 @@ TEST_F(WindowOnCamera, CheckCameraOnlyReplacesStatus)
     ASSERT_TRUE(window.ui.buttonGVG->isEnabled());
 
     window.ui.pushButton_checkcamera->click();
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_EQ(window.ui.status->text(), "Check Camera: Lumeye3.0 Found");
     EXPECT_EQ(enabledStates(window), before);
 
@@ -211,6 +220,7 @@ TEST_F(WindowOnCamera, CheckCameraOnlyReplacesStatus)
         return faults;
     }());
     window.ui.pushButton_checkcamera->click();
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_EQ(window.ui.status->text(), "Check Camera: No PING Resp.");
     EXPECT_EQ(enabledStates(window), before);
     EXPECT_EQ(window.link->camModel, 30);
@@ -221,6 +231,7 @@ TEST_F(WindowOnCamera, DisconnectKeepsCheckedStates)
     startCamera(20, USB2DYN);
     window.ui.pushButton_stream->setChecked(true);
     window.ui.autoUpdateSettings->setChecked(true);
+    ASSERT_TRUE(waitForSession(window));
     disconnectWindow(window);
     EXPECT_TRUE(window.ui.pushButton_stream->isChecked());
     EXPECT_FALSE(window.ui.pushButton_stream->isEnabled());
