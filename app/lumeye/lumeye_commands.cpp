@@ -189,6 +189,7 @@ private:
     int readInputs();
     int noCamera(bool answered);
     bool captureFrame(unsigned char* frame);
+    int captureFailed();
     int saveResultImage(const unsigned char* frame, const RegionTable* regions, const GridResult* grid,
                         const GvgResult* gvg);
 
@@ -248,6 +249,8 @@ int Session::readInputs()
 int Session::noCamera(bool answered)
 {
     const std::string port = std::to_string(options_.port);
+    if (link_->portInUse())
+        return fail("port %s is in use by another program", port);
     if (!link_->portOpen)
         return fail("cannot open port %s", port);
     // "Not found": something answers, but not as a camera this tool knows.
@@ -282,11 +285,19 @@ bool Session::captureFrame(unsigned char* frame)
     return link_->captureImage(frame, progress.dialog());
 }
 
+// Noise ahead of a picture shifts it: the link refuses such a picture.
+int Session::captureFailed()
+{
+    if (const int extra = captureExtraBytes())
+        return fail("capture failed: damaged picture: %s extra bytes", std::to_string(extra));
+    return fail("capture failed: no complete image arrived");
+}
+
 int Session::capture()
 {
     CameraFrame frame;
     if (!captureFrame(frame))
-        return fail("capture failed: no complete image arrived");
+        return captureFailed();
     const std::string& file = options_.args[0];
     if (endsWithPng(file)) {
         QImage image;
@@ -330,7 +341,7 @@ int Session::results()
     CameraFrame frame;
     const bool drawing = !options_.png.empty();
     if (drawing && !captureFrame(frame))
-        return fail("capture failed: no complete image arrived");
+        return captureFailed();
 
     const std::string& command = options_.command;
     if (command == "regions") {

@@ -124,7 +124,8 @@ signals:
     void progressChanged(int percent);
 
     void portsScanned(bool found, const QStringList& ports);
-    void portOpened(const CameraOutcome& outcome, const QString& message);
+    // inUse: the port did not open because another program holds it.
+    void portOpened(const CameraOutcome& outcome, const QString& message, bool inUse);
     void portClosed();
     void cameraChecked(const CameraOutcome& outcome, const QString& message);
     void captured(const CameraOutcome& outcome, const QByteArray& frame);

@@ -169,8 +169,10 @@ void CameraWorker::openPort(quint64 id, int port)
     lostSinceOpen_ = false;
     char message[CHECK_MESSAGE_SIZE] = "";
     bool open = false;
+    bool inUse = false;
     if (start(id, false)) {
         link_->openPort(port);
+        inUse = link_->portInUse();
         link_->checkCamera(message, sizeof message);
         if (stopSeen_ && link_->portOpen)
             link_->closePort();
@@ -178,7 +180,7 @@ void CameraWorker::openPort(quint64 id, int port)
     }
     const CameraOutcome outcome = finish(open);
     const QString text = QString::fromLatin1(message);
-    deliver(id, [outcome, text](CameraSession* s) { emit s->portOpened(outcome, text); });
+    deliver(id, [outcome, text, inUse](CameraSession* s) { emit s->portOpened(outcome, text, inUse); });
 }
 
 void CameraWorker::closePort(quint64 id)

@@ -112,7 +112,7 @@ private:
     // What the camera session tells, each the other half of a slot.
     void connectSession();
     void portsScanned(bool found, const QStringList& ports);
-    void portOpened(const CameraOutcome& outcome, const QString& message);
+    void portOpened(const CameraOutcome& outcome, const QString& message, bool inUse);
     void portClosed();
     void cameraChecked(const CameraOutcome& outcome, const QString& message);
     void connectionLost();

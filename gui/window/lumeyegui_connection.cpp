@@ -57,9 +57,12 @@ void LumeyeGUI::connectClicked(bool checked)
     session->openPort(connectedPort);
 }
 
-void LumeyeGUI::portOpened(const CameraOutcome& outcome, const QString& message)
+void LumeyeGUI::portOpened(const CameraOutcome& outcome, const QString& message, bool inUse)
 {
     ui.status->setText(outcome.cancelled ? QStringLiteral("Connect cancelled") : message);
+    if (inUse)
+        ui.status->setText(ui.status->text() +
+                           QStringLiteral(" (port %1 is in use by another program)").arg(connectedPort));
     if (!outcome.ok) {
         // Nothing is connected: the camera controls stay off, as before.
         ui.pushButton_connect->setChecked(false);

@@ -59,6 +59,9 @@ def link_seeds():
     # The camera vanishes part-way through a picture: the capture ends at once.
     write(t, "capture_cm5_device_gone", link_input(CM5, CAPTURE, [status([]), picture[:5000]], flags=GONE))
     write(t, "capture_direct_short", link_input(DIRECT, CAPTURE, [picture[:19199]], model=2))
+    # Noise ahead of the picture: its last bytes come after the picture's length.
+    write(t, "capture_usb2dyn_after_noise", link_input(USB2DYN, CAPTURE, [[0x5A, 0xA5] + picture]))
+    write(t, "capture_rbc_after_noise", link_input(RBC, CAPTURE, [[0x5A, 0xA5, 0x00] + picture], model=2))
     acks = [[0x2A], [0x41], [], [], [0x41]]
     for b in range(64):
         acks += [[], [], [0x41]] * 32 + [[], [], [0x41], [0x41]]

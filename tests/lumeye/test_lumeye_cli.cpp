@@ -16,8 +16,14 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -749,3 +755,124 @@ TEST_F(LumeyeCli, PngToStandardOutputBesidePrintedResultsIsAUsageError)
 }
 
 }  // namespace
+
+// Output that cannot reach standard output is a failure, whatever the
+// command: the write error is reported and the exit status is 1.
+TEST_F(LumeyeCli, StandardOutputThatCannotBeWrittenIsAFailure)
+{
+    startCamera(CamFraming::Bus);
+    const std::vector<std::vector<std::string>> cases = {
+        {"--help"},
+        {"--port", "3", "check"},
+        {"--port", "3", "grid"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.back());
+        LumeyeRunOptions options;
+        options.stdoutPath = "/dev/full";
+        Result r = runLumeye(work, args, options);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find("lumeye: cannot write standard output"), std::string::npos) << r.err;
+        r = run(args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_FALSE(r.out.empty());
+    }
+}
+
+// Noise ahead of a picture shifts it by the noise's length: the picture is
+// refused and says by how much, nothing is written, and the next capture on
+// a clean line is the camera's picture byte for byte.
+TEST_F(LumeyeCli, DamagedPictureIsRefusedAndTheNextCaptureIsExact)
+{
+    startCamera(CamFraming::Bus);
+    CamSimFaults noise;
+    noise.strayBytes = {0x5A, 0xA5, 0x00};
+    sim().setFaults(noise);
+    Result r = run({"--port", "3", "capture", file("frame.raw")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("lumeye: capture failed: damaged picture: 3 extra bytes"), std::string::npos) << r.err;
+    EXPECT_NE(access(file("frame.raw").c_str(), F_OK), 0);
+
+    sim().setFaults(CamSimFaults());
+    r = run({"--port", "3", "capture", file("frame.raw")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const CamBytes raw = sim().lastFrame();
+    EXPECT_EQ(readWhole(file("frame.raw")), std::string(raw.begin(), raw.end()));
+}
+
+namespace {
+
+// Waits (up to 10 s) until the condition holds.
+bool waitFor(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+}  // namespace
+
+// A second program on the port while a flash runs is refused and told
+// why, also when run by root (whom the exclusive mode does not stop: the
+// advisory lock does); it leaves the flash's exclusive mode alone, and the
+// flash completes.
+TEST_F(LumeyeCli, SecondProgramOnAPortInUseIsRefusedWhileTheFlashCompletes)
+{
+    // Answers paced at 9600 baud: the flash takes seconds.
+    camera.reset(new Camera(CamFraming::Bus, 20, 9600));
+    std::string table(LUT_SIZE, '\0');
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = char(i % 7);
+    writeWhole(file("in.lut"), table);
+    Result flash;
+    std::thread flashing([&] { flash = run({"--port", "3", "flash-lut", file("in.lut")}); });
+    const bool flashRunning = waitFor([this] { return sim().bytesIn().size() > 200; });
+
+    const std::string other = makeWorkFolder("lumeye-second");
+    Result second = runLumeye(other, {"--port", "3", "check"});
+    const bool stillExclusive = camera->pty.exclusive();
+    removeWorkFolder(other);
+    flashing.join();
+    ASSERT_TRUE(flashRunning);
+    EXPECT_TRUE(stillExclusive) << "the refused program ended the flash's exclusive mode";
+    EXPECT_EQ(second.code, 1);
+    EXPECT_NE(second.err.find("lumeye: port 3 is in use by another program"), std::string::npos) << second.err;
+    EXPECT_EQ(flash.code, 0) << flash.err;
+    const CamBytes inCamera = sim().lut();
+    EXPECT_EQ(std::string(inCamera.begin(), inCamera.end()), table);
+}
+
+// Ended by SIGTERM, SIGHUP or SIGQUIT in the middle of an operation, lumeye
+// ends the port's exclusive mode on the way out.  The emulator here keeps
+// its side open and never clears the mode itself, as a real device driver
+// would not: a mode left behind would keep every ordinary user out.
+TEST_F(LumeyeCli, EndedBySignalsItLeavesThePortOpenableForEveryone)
+{
+    PtyPort port(3, std::string(), PtyPort::StaleLocks::Keep);
+    ASSERT_TRUE(port.ok());
+    ComPortDirScope scope(port.dir());
+    CamSimOptions options;
+    options.paceBaud = 9600;
+    CamSim sim(options);
+    ASSERT_TRUE(sim.start(port.masterFd()));
+    writeWhole(file("in.lut"), std::string(LUT_SIZE, '\2'));
+    for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signal));
+        sim.clearWireLog();
+        LumeyeRunOptions stop;
+        stop.interruptSignal = signal;
+        stop.interruptWhen = [&] { return port.exclusive() && sim.bytesIn().size() > 200; };
+        Result r = runLumeye(work, {"--port", "3", "flash-lut", file("in.lut")}, stop);
+        EXPECT_EQ(r.signal, signal) << r.err;
+        EXPECT_FALSE(port.exclusive()) << "the port is still in exclusive mode";
+        // An ordinary user can open it again (root could anyway).
+        const int fd = open(port.linkPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        EXPECT_GE(fd, 0) << strerror(errno);
+        if (fd >= 0)
+            close(fd);
+    }
+}

@@ -7,6 +7,11 @@
 
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <typeinfo>
@@ -200,6 +205,32 @@ TEST(WindowConnection, ConnectWorksAtStartWithoutChoosingAType)
     EXPECT_TRUE(window.link->portOpen);
     EXPECT_TRUE(window.ui.pushButton_stream->isEnabled());
     EXPECT_EQ(window.ui.comboBox_conntype->currentText(), "USB2Dynamixel");
+}
+
+// Another program holds the port (it holds the lock every program of this
+// project takes): Connect says so in the status line, and connects once the
+// port is free again.
+TEST_F(WindowOnCamera, PortHeldByAnotherProgramIsNamedInTheStatus)
+{
+    startCamera(20);
+    chooseConnection(window, USB2DYN);
+    window.ui.comboBox_port->addItem("3");
+    window.ui.pushButton_connect->setEnabled(true);
+    const std::string path = std::string(getenv("COM_PORT_DIR")) + "/COM3";
+    const int holder = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    window.ui.pushButton_connect->click();
+    ASSERT_TRUE(waitForSession(window));
+    EXPECT_FALSE(window.link->portOpen);
+    EXPECT_EQ(window.ui.status->text(), "Check Camera: COM not open (port 3 is in use by another program)");
+
+    close(holder);
+    window.connectClicked(false);
+    window.connectClicked(true);
+    ASSERT_TRUE(waitForSession(window));
+    EXPECT_TRUE(window.link->portOpen);
+    EXPECT_EQ(window.ui.status->text(), "Check Camera: Lumeye2 Found");
 }
 
 TEST_F(WindowOnCamera, CheckCameraOnlyReplacesStatus)
