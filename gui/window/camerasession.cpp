@@ -1,6 +1,5 @@
 #include "camerasession.h"
 
-#include "cameraworker.h"
 #include "datalink.h"
 
 #include <QMetaObject>
@@ -58,26 +57,48 @@ DataLink* CameraSession::setConnectionType(int index)
     return link_;
 }
 
-quint64 CameraSession::post(Operation operation, std::function<void(CameraWorker*, quint64)> work)
+// The work runs on the worker's thread; its outcome is handed to the GUI
+// thread before the worker drains the line after a stop, so the window is
+// idle again at once.
+void CameraSession::post(Operation operation, Work work)
 {
     if (shutDown_)
-        return 0;
+        return;
     const quint64 id = ++lastId_;
     pending_.push_back({id, operation});
     QMetaObject::invokeMethod(
-        worker_, [worker = worker_, id, work] { work(worker, id); }, Qt::QueuedConnection);
+        worker_,
+        [this, worker = worker_, id, work] {
+            worker->begin(id);
+            const std::function<void()> emitResult = work(*worker);
+            const CameraLinkState state = worker->linkState();
+            const bool lostNow = worker->takeLostNow();
+            QMetaObject::invokeMethod(
+                this, [this, id, state, lostNow, emitResult] { complete(id, state, lostNow, emitResult); },
+                Qt::QueuedConnection);
+            worker->settle();
+        },
+        Qt::QueuedConnection);
     noteOperation();
-    return id;
 }
 
 void CameraSession::scanPorts()
 {
-    post(Operation::Scanning, [](CameraWorker* w, quint64 id) { w->scanPorts(id); });
+    post(Operation::Scanning, [this](CameraWorker& w) {
+        QStringList ports;
+        const bool found = w.scanPorts(&ports).ok;
+        return [this, found, ports] { emit portsScanned(found, ports); };
+    });
 }
 
 void CameraSession::openPort(int port)
 {
-    post(Operation::Connecting, [port](CameraWorker* w, quint64 id) { w->openPort(id, port); });
+    post(Operation::Connecting, [this, port](CameraWorker& w) {
+        QString message;
+        bool inUse = false;
+        const CameraOutcome outcome = w.openPort(port, &message, &inUse);
+        return [this, outcome, message, inUse] { emit portOpened(outcome, message, inUse); };
+    });
 }
 
 void CameraSession::closePort()
@@ -86,74 +107,125 @@ void CameraSession::closePort()
         return;
     streamWanted_ = false;
     worker_->setStreamWanted(false);
-    post(Operation::Disconnecting, [](CameraWorker* w, quint64 id) { w->closePort(id); });
+    post(Operation::Disconnecting, [this](CameraWorker& w) {
+        w.closePort();
+        return [this] { emit portClosed(); };
+    });
 }
 
 void CameraSession::checkCamera()
 {
-    post(Operation::CheckingCamera, [](CameraWorker* w, quint64 id) { w->checkCamera(id); });
+    post(Operation::CheckingCamera, [this](CameraWorker& w) {
+        QString message;
+        const CameraOutcome outcome = w.checkCamera(&message);
+        return [this, outcome, message] { emit cameraChecked(outcome, message); };
+    });
 }
 
 void CameraSession::capture()
 {
-    post(Operation::Capturing, [](CameraWorker* w, quint64 id) { w->capture(id); });
+    post(Operation::Capturing, [this](CameraWorker& w) {
+        QByteArray frame;
+        const CameraOutcome outcome = w.capture(&frame);
+        return [this, outcome, frame] { emit captured(outcome, frame); };
+    });
 }
 
 void CameraSession::writeLut(const QByteArray& table)
 {
-    post(Operation::WritingLut, [table](CameraWorker* w, quint64 id) { w->writeLut(id, table); });
+    post(Operation::WritingLut, [this, table](CameraWorker& w) {
+        const CameraOutcome outcome = w.writeLut(table);
+        return [this, outcome, table] { emit lutWritten(outcome, table); };
+    });
 }
 
 void CameraSession::readLut()
 {
-    post(Operation::ReadingLut, [](CameraWorker* w, quint64 id) { w->readLut(id); });
+    post(Operation::ReadingLut, [this](CameraWorker& w) {
+        QByteArray table;
+        const CameraOutcome outcome = w.readLut(&table);
+        return [this, outcome, table] { emit lutRead(outcome, table); };
+    });
 }
 
 void CameraSession::readRegions(const QByteArray& messagePrefix)
 {
-    post(Operation::FindingRegions,
-         [messagePrefix](CameraWorker* w, quint64 id) { w->readRegions(id, messagePrefix); });
+    post(Operation::FindingRegions, [this, messagePrefix](CameraWorker& w) {
+        RegionTable table;
+        QString message;
+        const CameraOutcome outcome = w.readRegions(messagePrefix, &table, &message);
+        return [this, outcome, table, message] { emit regionsRead(outcome, table, message); };
+    });
 }
 
 void CameraSession::readGrid()
 {
-    post(Operation::Gridding, [](CameraWorker* w, quint64 id) { w->readGrid(id); });
+    post(Operation::Gridding, [this](CameraWorker& w) {
+        GridResult grid;
+        const CameraOutcome outcome = w.readGrid(&grid);
+        return [this, outcome, grid] { emit gridRead(outcome, grid); };
+    });
 }
 
 void CameraSession::readGvg()
 {
-    post(Operation::FindingGvg, [](CameraWorker* w, quint64 id) { w->readGvg(id); });
+    post(Operation::FindingGvg, [this](CameraWorker& w) {
+        GvgResult gvg;
+        const CameraOutcome outcome = w.readGvg(&gvg);
+        return [this, outcome, gvg] { emit gvgRead(outcome, gvg); };
+    });
 }
 
 void CameraSession::resetFactory(const std::vector<RegisterWrite>& writes)
 {
-    post(Operation::ResettingFactory, [writes](CameraWorker* w, quint64 id) { w->resetFactory(id, writes); });
+    post(Operation::ResettingFactory, [this, writes](CameraWorker& w) {
+        std::vector<int> unanswered;
+        int written = 0;
+        const CameraOutcome outcome = w.resetFactory(writes, &unanswered, &written);
+        return [this, outcome, unanswered, written] { emit factoryReset(outcome, unanswered, written); };
+    });
 }
 
 void CameraSession::readRegister(int address)
 {
-    post(Operation::ReadingRegister, [address](CameraWorker* w, quint64 id) { w->readRegister(id, address); });
+    post(Operation::ReadingRegister, [this, address](CameraWorker& w) {
+        int value = 0;
+        const CameraOutcome outcome = w.readRegister(address, &value);
+        return [this, outcome, value] { emit registerRead(outcome, value); };
+    });
 }
 
 void CameraSession::writeRegister(int address, int value)
 {
-    post(Operation::WritingRegister,
-         [address, value](CameraWorker* w, quint64 id) { w->writeRegister(id, address, value); });
+    post(Operation::WritingRegister, [this, address, value](CameraWorker& w) {
+        const CameraOutcome outcome = w.writeRegister(address, value);
+        return [this, outcome] { emit registerWritten(outcome); };
+    });
 }
 
 void CameraSession::writeSettings(const std::vector<RegisterWrite>& writes)
 {
-    post(Operation::ExchangingSettings, [writes](CameraWorker* w, quint64 id) { w->writeSettings(id, writes); });
+    post(Operation::ExchangingSettings, [this, writes](CameraWorker& w) {
+        const CameraOutcome outcome = w.writeSettings(writes);
+        return [this, outcome] { emit settingsWritten(outcome); };
+    });
 }
 
 void CameraSession::readSettings()
 {
-    post(Operation::ExchangingSettings, [](CameraWorker* w, quint64 id) { w->readSettings(id); });
+    post(Operation::ExchangingSettings, [this](CameraWorker& w) {
+        QByteArray registers;
+        const CameraOutcome outcome = w.readSettings(&registers);
+        return [this, outcome, registers] { emit settingsRead(outcome, registers); };
+    });
 }
 
 void CameraSession::checkPresence()
 {
-    post(Operation::CheckingPresence, [](CameraWorker* w, quint64 id) { w->checkPresence(id); });
+    post(Operation::CheckingPresence, [](CameraWorker& w) {
+        w.checkPresence();
+        return [] {};
+    });
 }
 
 // Switching off stops the picture under way too.
@@ -217,21 +289,41 @@ void CameraSession::complete(quint64 id, const CameraLinkState& state, bool lost
     noteOperation();
 }
 
-void CameraSession::pictureShown()
-{
-    if (!shutDown_)
-        QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->pictureShown(); }, Qt::QueuedConnection);
-}
-
 void CameraSession::progressOf(quint64 id, int percent)
 {
-    for (const Request& request : pending_) {
-        if (!isUserOperation(request.operation))
-            continue;
-        if (request.id == id)
-            emit progressChanged(percent);
-        return;
-    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, id, percent] {
+            for (const Request& request : pending_) {
+                if (!isUserOperation(request.operation))
+                    continue;
+                if (request.id == id)
+                    emit progressChanged(percent);
+                return;
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+// The worker waits for the window to have the picture before it captures
+// the next one.
+void CameraSession::pictureStreamed(const CameraOutcome& outcome, const QByteArray& frame,
+                                    const CameraLinkState& state, bool lostNow)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, outcome, frame, state, lostNow] {
+            complete(0, state, lostNow, [this, outcome, frame] { emit streamed(outcome, frame); });
+            if (!shutDown_)
+                QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->pictureShown(); },
+                                          Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void CameraSession::lostAfterwards(const CameraLinkState& state)
+{
+    QMetaObject::invokeMethod(this, [this, state] { complete(0, state, true, [] {}); }, Qt::QueuedConnection);
 }
 
 void CameraSession::noteOperation()

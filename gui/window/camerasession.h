@@ -17,6 +17,8 @@
 #pragma once
 
 #include "camera_types.h"
+#include "cameraoutcome.h"
+#include "cameraworker.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -27,24 +29,10 @@
 #include <functional>
 #include <vector>
 
-class CameraWorker;
 class DataLink;
 class QThread;
 
-// How an operation ended, besides its own data.
-struct CameraOutcome {
-    bool ok = false;         // the link reported success
-    bool cancelled = false;  // stopped at the user's request before it was done
-    bool lost = false;       // the camera's device has gone, during this operation or before it
-};
-
-// The link's state as the worker saw it after an operation.
-struct CameraLinkState {
-    bool portOpen = false;
-    int camModel = 0;
-};
-
-class CameraSession : public QObject {
+class CameraSession : public QObject, private CameraWorker::Listener {
     Q_OBJECT
 public:
     // The user's operations, which the window shows while they run and
@@ -147,22 +135,27 @@ signals:
     void connectionLost();
 
 private:
-    friend class CameraWorker;
     struct Request {
         quint64 id;
         Operation operation;
     };
+    // Work for the worker thread: runs there and gives back what emits its
+    // outcome on the GUI thread.
+    using Work = std::function<std::function<void()>(CameraWorker&)>;
 
-    // Queues work for the worker thread under a new request id.
-    quint64 post(Operation operation, std::function<void(CameraWorker*, quint64)> work);
-    // The worker's answer to request id (0 for a streamed picture), on the
-    // GUI thread: the state it left, whether it found the device gone now,
-    // and the request's own signal.
+    // Queues work under a new request id.
+    void post(Operation operation, Work work);
+    // The end of request id on the GUI thread: the link's state, whether
+    // the device was found gone just now, then the request's own signal.
     void complete(quint64 id, const CameraLinkState& state, bool lostNow, const std::function<void()>& emitResult);
-    void progressOf(quint64 id, int percent);
-    // Lets the worker capture the stream's next picture.
-    void pictureShown();
     void noteOperation();
+
+    // What the worker tells besides the requests' outcomes (on its thread:
+    // each only passes it on to the GUI thread).
+    void progressOf(quint64 id, int percent) override;
+    void pictureStreamed(const CameraOutcome& outcome, const QByteArray& frame, const CameraLinkState& state,
+                         bool lostNow) override;
+    void lostAfterwards(const CameraLinkState& state) override;
 
     QThread* thread_;
     CameraWorker* worker_;

@@ -1,18 +1,17 @@
 #include "cameraworker.h"
 
 #include "bus_hal.h"
+#include "camerasettings.h"
 #include "datalink.h"
 
 #include <QMetaObject>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
-const int CHECK_MESSAGE_SIZE = 100;   // the longest camera check text is about 30
+const int CHECK_MESSAGE_SIZE = 100;    // the longest camera check text is about 30
 const int RESULT_MESSAGE_SIZE = 1024;  // region lines
-const int SETTINGS_REGISTER_COUNT = 160;  // 0x00..0x9F
-const int AUTO_UPDATE_REGISTER = 0x02;
-const int AUTO_UPDATE_ON = 0;
 const int FACTORY_PROGRESS_SPAN = 160;  // the factory file's registers, for the progress shown
 // A stopped operation leaves the camera sending (the rest of a picture, a
 // late reply). The line counts as clear once it has been quiet this long:
@@ -27,19 +26,36 @@ unsigned char* bytes(QByteArray& buffer)
 }
 }  // namespace
 
-CameraWorker::CameraWorker(CameraSession* session) : session_(session) {}
+CameraWorker::CameraWorker(Listener* listener) : listener_(listener) {}
 
 CameraWorker::~CameraWorker()
 {
     delete link_;
 }
 
+// The type changes only while disconnected: the old link's port is closed.
 void CameraWorker::adoptLink(DataLink* link)
 {
-    // The type changes only while disconnected: the old link's port is closed.
     delete link_;
     link_ = link;
     lostSinceOpen_ = false;
+}
+
+CameraLinkState CameraWorker::linkState() const
+{
+    CameraLinkState state;
+    if (link_) {
+        state.portOpen = link_->portOpen;
+        state.camModel = link_->camModel;
+    }
+    return state;
+}
+
+bool CameraWorker::takeLostNow()
+{
+    const bool lost = lostNow_;
+    lostNow_ = false;
+    return lost;
 }
 
 void CameraWorker::report(int percent)
@@ -53,10 +69,7 @@ void CameraWorker::forwardProgress(int percent)
     if (percent == lastReported_)
         return;
     lastReported_ = percent;
-    CameraSession* session = session_;
-    const quint64 id = current_;
-    QMetaObject::invokeMethod(session, [session, id, percent] { session->progressOf(id, percent); },
-                              Qt::QueuedConnection);
+    listener_->progressOf(current_, percent);
 }
 
 bool CameraWorker::stopWanted() const
@@ -72,10 +85,8 @@ bool CameraWorker::stopRequested()
     return stop;
 }
 
-bool CameraWorker::start(quint64 id, bool showsProgress)
+bool CameraWorker::start(bool showsProgress)
 {
-    current_ = id;
-    inStream_ = id == 0;
     showsProgress_ = showsProgress;
     lastReported_ = -1;
     stopSeen_ = false;
@@ -90,6 +101,8 @@ bool CameraWorker::start(quint64 id, bool showsProgress)
 
 CameraOutcome CameraWorker::finish(bool ok, bool stopInsideOk)
 {
+    hook_.reset();
+    showsProgress_ = false;
     CameraOutcome outcome;
     outcome.ok = ok;
     outcome.cancelled = skipped_ || (stopSeen_ && (stopInsideOk || !ok));
@@ -102,36 +115,15 @@ CameraOutcome CameraWorker::finish(bool ok, bool stopInsideOk)
     return outcome;
 }
 
-void CameraWorker::deliver(quint64 id, const std::function<void(CameraSession*)>& emitResult)
-{
-    CameraLinkState state;
-    if (link_) {
-        state.portOpen = link_->portOpen;
-        state.camModel = link_->camModel;
-    }
-    const bool lostNow = lostNow_;
-    lostNow_ = false;
-    CameraSession* session = session_;
-    QMetaObject::invokeMethod(
-        session, [session, id, state, lostNow, emitResult] {
-            session->complete(id, state, lostNow, [session, &emitResult] { emitResult(session); });
-        },
-        Qt::QueuedConnection);
-    if (stopSeen_)
-        drain();
-    hook_.reset();
-    inStream_ = false;
-    current_ = 0;
-    showsProgress_ = false;
-}
-
 // Reads and drops what comes until the line has been quiet for a while, so
-// that the next operation starts on a clear line. The serial module's
-// clearing at the start of each command drops only what has arrived by then.
-void CameraWorker::drain()
+// that the next operation starts on a clear line. (The serial module's
+// clearing at the start of each command drops only what has arrived by
+// then.)
+void CameraWorker::settle()
 {
-    if (!link_ || !link_->portOpen)
+    if (!stopSeen_ || !link_ || !link_->portOpen)
         return;
+    stopSeen_ = false;
     unsigned char sink[512];
     BusCounter quietSince, begun;
     bus_hal_start(&quietSince);
@@ -146,72 +138,175 @@ void CameraWorker::drain()
     if (link_->portLost()) {
         link_->closePort();
         lostSinceOpen_ = true;
-        CameraSession* session = session_;
-        const CameraLinkState closed{false, link_->camModel};
-        QMetaObject::invokeMethod(
-            session, [session, closed] { session->complete(0, closed, true, [] {}); }, Qt::QueuedConnection);
+        listener_->lostAfterwards(linkState());
     }
 }
 
-void CameraWorker::scanPorts(quint64 id)
+CameraOutcome CameraWorker::scanPorts(QStringList* ports)
 {
-    QStringList ports;
     bool found = false;
-    if (start(id, false))
-        found = link_->scanPorts(ports);
-    finish(found);
-    deliver(id, [found, ports](CameraSession* s) { emit s->portsScanned(found, ports); });
+    if (start(false))
+        found = link_->scanPorts(*ports);
+    return finish(found);
 }
 
-// A cancelled connect leaves the port closed.
-void CameraWorker::openPort(quint64 id, int port)
+CameraOutcome CameraWorker::openPort(int port, QString* message, bool* inUse)
 {
     lostSinceOpen_ = false;
-    char message[CHECK_MESSAGE_SIZE] = "";
+    char text[CHECK_MESSAGE_SIZE] = "";
     bool open = false;
-    bool inUse = false;
-    if (start(id, false)) {
+    if (start(false)) {
         link_->openPort(port);
-        inUse = link_->portInUse();
-        link_->checkCamera(message, sizeof message);
+        *inUse = link_->portInUse();
+        link_->checkCamera(text, sizeof text);
         if (stopSeen_ && link_->portOpen)
             link_->closePort();
         open = link_->portOpen;
     }
-    const CameraOutcome outcome = finish(open);
-    const QString text = QString::fromLatin1(message);
-    deliver(id, [outcome, text, inUse](CameraSession* s) { emit s->portOpened(outcome, text, inUse); });
+    *message = QString::fromLatin1(text);
+    return finish(open);
 }
 
-void CameraWorker::closePort(quint64 id)
+CameraOutcome CameraWorker::closePort()
 {
     lostSinceOpen_ = false;
     streamWanted_ = false;
-    if (start(id, false))
+    if (start(false))
         link_->closePort();
-    finish(true);
-    deliver(id, [](CameraSession* s) { emit s->portClosed(); });
+    return finish(true);
 }
 
-void CameraWorker::checkCamera(quint64 id)
+CameraOutcome CameraWorker::checkCamera(QString* message)
 {
-    char message[CHECK_MESSAGE_SIZE] = "";
+    char text[CHECK_MESSAGE_SIZE] = "";
     bool ok = false;
-    if (start(id, false))
-        ok = link_->checkCamera(message, sizeof message);
-    const CameraOutcome outcome = finish(ok);
-    const QString text = QString::fromLatin1(message);
-    deliver(id, [outcome, text](CameraSession* s) { emit s->cameraChecked(outcome, text); });
+    if (start(false))
+        ok = link_->checkCamera(text, sizeof text);
+    *message = QString::fromLatin1(text);
+    return finish(ok);
 }
 
-void CameraWorker::capture(quint64 id)
+CameraOutcome CameraWorker::capture(QByteArray* frame)
 {
-    QByteArray frame(FRAME_SIZE, '\0');
+    frame->fill('\0', FRAME_SIZE);
     bool ok = false;
-    if (start(id, true))
-        ok = link_->captureImage(bytes(frame), nullptr);
-    const CameraOutcome outcome = finish(ok);
-    deliver(id, [outcome, frame](CameraSession* s) { emit s->captured(outcome, frame); });
+    if (start(true))
+        ok = link_->captureImage(bytes(*frame), nullptr);
+    return finish(ok);
+}
+
+CameraOutcome CameraWorker::writeLut(const QByteArray& table)
+{
+    bool ok = false;
+    if (start(true))
+        ok = link_->writeLut(reinterpret_cast<const unsigned char*>(table.constData()), nullptr);
+    return finish(ok, true);
+}
+
+CameraOutcome CameraWorker::readLut(QByteArray* table)
+{
+    table->fill('\0', LUT_SIZE);
+    bool ok = false;
+    if (start(true))
+        ok = link_->readLut(bytes(*table), nullptr);
+    return finish(ok, true);
+}
+
+CameraOutcome CameraWorker::readRegions(const QByteArray& messagePrefix, RegionTable* table, QString* message)
+{
+    char text[RESULT_MESSAGE_SIZE];
+    std::snprintf(text, sizeof text, "%s", messagePrefix.constData());
+    std::memset(table, 0, sizeof *table);
+    bool ok = false;
+    if (start(false))
+        ok = link_->readRegions(table, text, sizeof text);
+    *message = QString::fromLatin1(text);
+    return finish(ok);
+}
+
+// The grid and GVG reads write no message.
+CameraOutcome CameraWorker::readGrid(GridResult* grid)
+{
+    char text[RESULT_MESSAGE_SIZE] = " ";
+    std::memset(grid, 0, sizeof *grid);
+    bool ok = false;
+    if (start(false))
+        ok = link_->readGriding(grid, text, sizeof text);
+    return finish(ok);
+}
+
+CameraOutcome CameraWorker::readGvg(GvgResult* gvg)
+{
+    char text[RESULT_MESSAGE_SIZE] = " ";
+    std::memset(gvg, 0, sizeof *gvg);
+    bool ok = false;
+    if (start(false))
+        ok = link_->readGVG(gvg, text, sizeof text);
+    return finish(ok);
+}
+
+// The progress shown is the reset's own, not that of each write's reply.
+CameraOutcome CameraWorker::resetFactory(const std::vector<RegisterWrite>& writes, std::vector<int>* unanswered,
+                                         int* written)
+{
+    *written = 0;
+    if (start(false)) {
+        for (const RegisterWrite& write : writes) {
+            if (stopRequested())
+                break;
+            if (!link_->writeRegister(write.address, write.value))
+                unanswered->push_back(write.address);
+            ++*written;
+            forwardProgress(write.address * 100 / FACTORY_PROGRESS_SPAN);
+        }
+    }
+    return finish(*written == int(writes.size()));
+}
+
+CameraOutcome CameraWorker::readRegister(int address, int* value)
+{
+    unsigned char byte = 0;
+    bool ok = false;
+    if (start(false))
+        ok = link_->readRegisters(address, 1, &byte);
+    *value = byte;
+    return finish(ok);
+}
+
+CameraOutcome CameraWorker::writeRegister(int address, int value)
+{
+    bool ok = false;
+    if (start(false))
+        ok = link_->writeRegister(address, value);
+    return finish(ok);
+}
+
+CameraOutcome CameraWorker::writeSettings(const std::vector<RegisterWrite>& writes)
+{
+    if (start(false)) {
+        for (const RegisterWrite& write : writes)
+            link_->writeRegister(write.address, write.value);
+    }
+    return finish(true);
+}
+
+CameraOutcome CameraWorker::readSettings(QByteArray* registers)
+{
+    registers->fill('\0', SETTINGS_REGISTER_COUNT);
+    bool ok = false;
+    if (start(false)) {
+        link_->writeRegister(AUTO_UPDATE_REGISTER, AUTO_UPDATE_ON);
+        ok = link_->readRegisters(0, SETTINGS_REGISTER_COUNT, bytes(*registers));
+    }
+    return finish(ok);
+}
+
+// A device that has gone makes finish() close the port.
+CameraOutcome CameraWorker::checkPresence()
+{
+    if (start(false) && link_->portOpen)
+        bus_hal_check_lost();
+    return finish(true);
 }
 
 void CameraWorker::wakeStream()
@@ -223,162 +318,30 @@ void CameraWorker::wakeStream()
 }
 
 // One picture of the stream. The next one is asked for once the window has
-// this one (pictureShown), behind whatever was asked meanwhile: the
-// settings exchange and the user's operations run between two pictures,
-// and the stream never runs ahead of the window.
+// this one, behind whatever was asked meanwhile: the settings exchange and
+// the user's operations run between two pictures, and the stream never
+// runs ahead of the window.
 void CameraWorker::streamStep()
 {
     streamQueued_ = false;
     if (!streamWanted_ || stopping_ || !link_ || !link_->portOpen)
         return;
+    inStream_ = true;
     QByteArray frame(FRAME_SIZE, '\0');
     bool ok = false;
-    if (start(0, false))
+    if (start(false))
         ok = link_->captureImage(bytes(frame), nullptr);
     const CameraOutcome outcome = finish(ok);
+    inStream_ = false;
     pictureOnItsWay_ = true;
-    deliver(0, [outcome, frame](CameraSession* s) {
-        emit s->streamed(outcome, frame);
-        s->pictureShown();
-    });
+    listener_->pictureStreamed(outcome, frame, linkState(), takeLostNow());
+    settle();
 }
 
 void CameraWorker::pictureShown()
 {
     pictureOnItsWay_ = false;
     wakeStream();
-}
-
-// The LUT transfers end cleanly on a stop at a block boundary and report
-// success; the window tells the user it was aborted.
-void CameraWorker::writeLut(quint64 id, const QByteArray& table)
-{
-    bool ok = false;
-    if (start(id, true))
-        ok = link_->writeLut(reinterpret_cast<const unsigned char*>(table.constData()), nullptr);
-    const CameraOutcome outcome = finish(ok, true);
-    deliver(id, [outcome, table](CameraSession* s) { emit s->lutWritten(outcome, table); });
-}
-
-void CameraWorker::readLut(quint64 id)
-{
-    QByteArray table(LUT_SIZE, '\0');
-    bool ok = false;
-    if (start(id, true))
-        ok = link_->readLut(bytes(table), nullptr);
-    const CameraOutcome outcome = finish(ok, true);
-    deliver(id, [outcome, table](CameraSession* s) { emit s->lutRead(outcome, table); });
-}
-
-void CameraWorker::readRegions(quint64 id, const QByteArray& messagePrefix)
-{
-    char message[RESULT_MESSAGE_SIZE];
-    std::snprintf(message, sizeof message, "%s", messagePrefix.constData());
-    RegionTable table;
-    std::memset(&table, 0, sizeof table);
-    bool ok = false;
-    if (start(id, false))
-        ok = link_->readRegions(&table, message, sizeof message);
-    const CameraOutcome outcome = finish(ok);
-    const QString text = QString::fromLatin1(message);
-    deliver(id, [outcome, table, text](CameraSession* s) { emit s->regionsRead(outcome, table, text); });
-}
-
-void CameraWorker::readGrid(quint64 id)
-{
-    char message[RESULT_MESSAGE_SIZE] = " ";
-    GridResult grid;
-    std::memset(&grid, 0, sizeof grid);
-    bool ok = false;
-    if (start(id, false))
-        ok = link_->readGriding(&grid, message, sizeof message);
-    const CameraOutcome outcome = finish(ok);
-    deliver(id, [outcome, grid](CameraSession* s) { emit s->gridRead(outcome, grid); });
-}
-
-void CameraWorker::readGvg(quint64 id)
-{
-    char message[RESULT_MESSAGE_SIZE] = " ";
-    GvgResult gvg;
-    std::memset(&gvg, 0, sizeof gvg);
-    bool ok = false;
-    if (start(id, false))
-        ok = link_->readGVG(&gvg, message, sizeof message);
-    const CameraOutcome outcome = finish(ok);
-    deliver(id, [outcome, gvg](CameraSession* s) { emit s->gvgRead(outcome, gvg); });
-}
-
-// Every pair is written even when one gets no answer; a stop ends the
-// writes before the next register.
-void CameraWorker::resetFactory(quint64 id, const std::vector<RegisterWrite>& writes)
-{
-    std::vector<int> unanswered;
-    int written = 0;
-    // The progress is the reset's own, not that of each write's reply.
-    if (start(id, false)) {
-        for (const RegisterWrite& write : writes) {
-            if (stopRequested())
-                break;
-            if (!link_->writeRegister(write.address, write.value))
-                unanswered.push_back(write.address);
-            ++written;
-            forwardProgress(write.address * 100 / FACTORY_PROGRESS_SPAN);
-        }
-    }
-    const CameraOutcome outcome = finish(written == int(writes.size()));
-    deliver(id, [outcome, unanswered, written](CameraSession* s) { emit s->factoryReset(outcome, unanswered, written); });
-}
-
-void CameraWorker::readRegister(quint64 id, int address)
-{
-    unsigned char value = 0;
-    bool ok = false;
-    if (start(id, false))
-        ok = link_->readRegisters(address, 1, &value);
-    const CameraOutcome outcome = finish(ok);
-    deliver(id, [outcome, value](CameraSession* s) { emit s->registerRead(outcome, value); });
-}
-
-void CameraWorker::writeRegister(quint64 id, int address, int value)
-{
-    bool ok = false;
-    if (start(id, false))
-        ok = link_->writeRegister(address, value);
-    const CameraOutcome outcome = finish(ok);
-    deliver(id, [outcome](CameraSession* s) { emit s->registerWritten(outcome); });
-}
-
-// The results of the single writes are not checked; the rest still go out.
-void CameraWorker::writeSettings(quint64 id, const std::vector<RegisterWrite>& writes)
-{
-    if (start(id, false)) {
-        for (const RegisterWrite& write : writes)
-            link_->writeRegister(write.address, write.value);
-    }
-    const CameraOutcome outcome = finish(true);
-    deliver(id, [outcome](CameraSession* s) { emit s->settingsWritten(outcome); });
-}
-
-void CameraWorker::readSettings(quint64 id)
-{
-    QByteArray registers(SETTINGS_REGISTER_COUNT, '\0');
-    bool ok = false;
-    if (start(id, false)) {
-        link_->writeRegister(AUTO_UPDATE_REGISTER, AUTO_UPDATE_ON);
-        ok = link_->readRegisters(0, SETTINGS_REGISTER_COUNT, bytes(registers));
-    }
-    const CameraOutcome outcome = finish(ok);
-    deliver(id, [outcome, registers](CameraSession* s) { emit s->settingsRead(outcome, registers); });
-}
-
-// Looks at the port without touching what it received; a device that has
-// gone makes finish() close the port and the session hear of it.
-void CameraWorker::checkPresence(quint64 id)
-{
-    if (start(id, false) && link_->portOpen)
-        bus_hal_check_lost();
-    finish(true);
-    deliver(id, [](CameraSession*) {});
 }
 
 void CameraWorker::finishUp()

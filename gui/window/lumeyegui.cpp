@@ -1,6 +1,11 @@
 #include "lumeyegui.h"
 
+#include "tabledocument.h"
+#include "tablehistory.h"
+
 #include <QButtonGroup>
+#include <QCloseEvent>
+#include <QShowEvent>
 #include <QTimer>
 
 LumeyeGUI::LumeyeGUI(QWidget* parent) : QWidget(parent)
@@ -16,35 +21,26 @@ LumeyeGUI::LumeyeGUI(QWidget* parent) : QWidget(parent)
 
     link = nullptr;
     settingsChanged = false;
-    session = new CameraSession(this);
-    connectSession();
-    gate.setControls({ui.comboBox_port, ui.comboBox_conntype, ui.pushButton_connect, ui.pushButton_checkcamera,
-                      ui.pushButton_sample, ui.buttonRegion, ui.buttonGriding, ui.buttonGVG, ui.readLUT, ui.WriteLUT,
-                      ui.groupBoxDirectRegAccess});
 
     timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &LumeyeGUI::timerTick);
     timer->start(300);
 
-    setUpDisplay();
-    setUpOperationStrip();
-    setUpHistory();
-    setUpHints();
-    // After the form's own connections, so these run once the slots are done.
-    connect(ui.comboBox_conntype, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
-        rememberConnectionType(index);
-        updateControlHints();
-    });
-    connect(ui.comboBox_port, &PortComboBox::gotFocus, this, &LumeyeGUI::updateControlHints);
-    connect(ui.autoUpdateSettings, &QPushButton::toggled, this, &LumeyeGUI::updateControlHints);
+    session = new CameraSession(this);
+    table = new TableDocument(this, ui.lutView, ui.pushButton_undo, ui.pushButton_redo);
+    history = table->history();
+    chrome = new WindowChrome(this, ui, session, history->stack());
+    connectSession();
+    connect(table, &TableDocument::tableReplaced, this, &LumeyeGUI::redrawTable);
+    connect(table, &TableDocument::statusText, ui.status, &QLabel::setText);
+    connect(ui.pushButton_stream, &QPushButton::toggled, this, &LumeyeGUI::streamSwitched);
 
     // The connection type shown is the one Connect uses: its link exists
     // from the start, as a change of the selection creates it later.
     selectConnType(ui.comboBox_conntype->currentIndex());
-    updateControlHints();
+    chrome->updateControlHints();
 }
 
-// The session closes the port and ends its thread before the widgets go.
 LumeyeGUI::~LumeyeGUI()
 {
     session->shutdown();
@@ -68,12 +64,31 @@ void LumeyeGUI::connectSession()
     connect(s, &CameraSession::factoryReset, this, &LumeyeGUI::factoryReset);
     connect(s, &CameraSession::registerRead, this, &LumeyeGUI::registerRead);
     connect(s, &CameraSession::settingsRead, this, &LumeyeGUI::settingsRead);
-    connect(s, &CameraSession::operationChanged, this, [this] {
-        if (session->operation() == CameraSession::Operation::None)
-            gate.open();
-        else
-            gate.close();
-        showOperation();
-        updateControlHints();
-    });
+}
+
+void LumeyeGUI::restoreLastRun()
+{
+    chrome->restoreLastRun();
+}
+
+void LumeyeGUI::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    chrome->windowShown(event);
+}
+
+// Closing first stops the camera operation under way, then asks about
+// unsaved changes of the table; a window that closes has its port closed.
+void LumeyeGUI::closeEvent(QCloseEvent* event)
+{
+    session->cancel();
+    session->setStreaming(false);
+    if (!table->mayClose()) {
+        event->ignore();
+        return;
+    }
+    chrome->windowClosing();
+    if (ui.pushButton_connect->isChecked())
+        session->closePort();
+    QWidget::closeEvent(event);
 }

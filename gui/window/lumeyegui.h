@@ -1,34 +1,40 @@
-// The tool's main window: the form with every control, the current camera
-// link and the 300 ms timer that drives streaming, single captures and the
-// exchange of camera settings. Every user action is one of its slots; each
-// reports its outcome in the status line.
+// The tool's main window: the form with every control, the camera and the
+// 300 ms timer that drives streaming, single captures and the exchange of
+// camera settings. Every user action is one of its slots; each reports its
+// outcome in the status line.
+//
+// The slots are short: each hands its work to one of the window's helpers
+// and shows the outcome.
+//  - CameraSession (session): every operation on the camera, in a thread
+//    of its own; a slot asks, and the outcome comes back to one of the
+//    handlers below.
+//  - TableDocument (table): the colour table's undo history, its files and
+//    the window title.
+//  - WindowChrome (chrome): what the window shows of its own state, the
+//    operation under way with its Cancel, the tooltips and the last run.
 #pragma once
 
+#include "camerasession.h"
 #include "camerasettings.h"
-#include "controlgate.h"
+#include "filechoice.h"
 #include "ui_lumeyegui.h"
+#include "windowchrome.h"
 
-#include <QElapsedTimer>
-#include <QHash>
 #include <QWidget>
 
-#include <deque>
-#include <functional>
-
-#include "camerasession.h"
-
 class DataLink;
-class TableHistory;
 class QCloseEvent;
 class QMouseEvent;
 class QShowEvent;
 class QTimer;
-struct RegionTable;
+class TableDocument;
+class TableHistory;
 
 class LumeyeGUI : public QWidget {
     Q_OBJECT
 public:
     explicit LumeyeGUI(QWidget* parent = nullptr);
+    // Ends the camera session (the port is closed) before the widgets go.
     ~LumeyeGUI() override;
 
     // Brings back what the last run left in the settings: the connection
@@ -39,25 +45,25 @@ public:
     // showing the window.
     void restoreLastRun();
     // Keys of the last run in the settings.
-    static constexpr const char* CONNECTION_TYPE_KEY = "connection/type";
-    static constexpr const char* PORT_KEY = "connection/port";
-    static constexpr const char* LUT_SAVE_FOLDER = "folders/lutSave";
-    static constexpr const char* LUT_LOAD_FOLDER = "folders/lutLoad";
-    static constexpr const char* IMAGE_SAVE_FOLDER = "folders/imageSave";
-    static constexpr const char* IMAGE_LOAD_FOLDER = "folders/imageLoad";
-    static constexpr const char* GEOMETRY_KEY = "window/geometry";
-    static constexpr const char* ZOOM_KEY = "window/zoom";
-    static constexpr int MAX_REMEMBERED_PORT = 255;
+    static constexpr const char* CONNECTION_TYPE_KEY = WindowChrome::CONNECTION_TYPE_KEY;
+    static constexpr const char* PORT_KEY = WindowChrome::PORT_KEY;
+    static constexpr const char* LUT_SAVE_FOLDER = ::LUT_SAVE_FOLDER;
+    static constexpr const char* LUT_LOAD_FOLDER = ::LUT_LOAD_FOLDER;
+    static constexpr const char* IMAGE_SAVE_FOLDER = ::IMAGE_SAVE_FOLDER;
+    static constexpr const char* IMAGE_LOAD_FOLDER = ::IMAGE_LOAD_FOLDER;
+    static constexpr const char* GEOMETRY_KEY = WindowChrome::GEOMETRY_KEY;
+    static constexpr const char* ZOOM_KEY = WindowChrome::ZOOM_KEY;
+    static constexpr int MAX_REMEMBERED_PORT = WindowChrome::MAX_REMEMBERED_PORT;
 
     Ui::LumeyeGUIClass ui;
     // The session's current link, null until a connection type is chosen.
-    // Only for looking at: the link is used by the session's worker thread
-    // alone, never on the GUI thread.
+    // Only for looking at: the link is used by the session's thread alone,
+    // never on the GUI thread.
     DataLink* link;
     QTimer* timer;          // child of the window, fires every 300 ms
     bool settingsChanged;   // a settings control changed since the last tick
-    TableHistory* history;  // child of the window: undo, redo, unsaved changes
-    CameraSession* session;  // child of the window: every camera operation runs through it
+    CameraSession* session;  // child of the window
+    TableHistory* history;  // the table's undo history (the table document's)
 
 public slots:
     // Connection.
@@ -106,10 +112,10 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // What the camera session tells, each the other half of a slot.
+    // The outcomes the camera session hands back, each the other half of a
+    // slot above.
     void connectSession();
     void portsScanned(bool found, const QStringList& ports);
     void portOpened(const CameraOutcome& outcome, const QString& message, bool inUse);
@@ -118,8 +124,8 @@ private:
     void connectionLost();
     void captured(const CameraOutcome& outcome, const QByteArray& frame);
     void streamed(const CameraOutcome& outcome, const QByteArray& frame);
-    void lutWritten(const CameraOutcome& outcome, const QByteArray& table);
-    void lutRead(const CameraOutcome& outcome, const QByteArray& table);
+    void lutWritten(const CameraOutcome& outcome, const QByteArray& sent);
+    void lutRead(const CameraOutcome& outcome, const QByteArray& cameraTable);
     void regionsRead(const CameraOutcome& outcome, const RegionTable& table, const QString& message);
     void gridRead(const CameraOutcome& outcome, const GridResult& grid);
     void gvgRead(const CameraOutcome& outcome, const GvgResult& gvg);
@@ -127,80 +133,27 @@ private:
     void registerRead(const CameraOutcome& outcome, int value);
     void settingsRead(const CameraOutcome& outcome, const QByteArray& registers);
 
-    // The operation under way, beside the status line, with its Cancel.
-    void setUpOperationStrip();
-    void showOperation();
-    void cancelOperation();
-    QString busyReason() const;
-
     // Connection.
     void enableConnectedControls();
     void enableDisconnectedControls();
     // Capture.
     void streamStep();
+    void streamSwitched(bool on);
     void showFrame(const QByteArray& frame);
     void displayFrame();
-    // Camera settings exchange of the timer tick.
+    // An undo, a redo or a file replaced the table.
+    void redrawTable();
+    // Camera settings.
     bool settingsPageActive() const;
     CameraSettings settingsOfControls() const;
     void showSettings(const CameraSettings& settings);
 
-    // The table's history: one undo step per change, the file the table
-    // came from or went to in the title, and the question before closing
-    // over unsaved changes.
-    void setUpHistory();
-    void recordTableChange();
-    // Runs an edit of the LUT view as one undo step of this name.
-    void editTableAs(const QString& stepText, const std::function<void()>& edit);
-    void redrawTable();
-    void tableMatchesFile(const QString& fileName);
-    void tableMatchesCamera(bool read);
-    void showHistoryState();
-    bool mayCloseTable();
-
-    // What the window shows of its state: the connection lamp, the class
-    // swatches and counts, the region table, the stream's frame rate and
-    // the zoom of the camera images.
-    void setUpDisplay();
-    void showConnectionState();
-    void updateClassCounts();
-    void showRegionTable(const RegionTable& table);
-    void clearRegionTable();
-    void noteStreamFrame(bool captured);
-    void clearStreamRate();
-    void zoomChoiceChanged(int choice);
-    void fitImageZoom();
-    QSize contentMinimum();
-    // Tooltips: what each control does and, while it is disabled, why.
-    void setUpHints();
-    void updateControlHints();
-    // The last run, kept in the settings.
-    void rememberConnectionType(int index);
-    void rememberPort();
-    void selectRememberedPort();
-    QString lastFolder(const char* key) const;
-    QString savingName(QString fileName, const QString& suffix, const QString& caption);
-    void rememberFolder(const char* key, const QString& fileName);
-    void placeForFirstStart();
-    void fitFirstStartToContent();
-    QSize sizeForContent();
-    static bool onAScreen(const QRect& place);
-
-    QTimer* operationDelay = nullptr;  // shows the operation once it has run a moment
-    ControlGate gate;       // the controls that start a camera operation, off while one runs
+    TableDocument* table;
+    WindowChrome* chrome;
     int connectedPort = 0;  // the port number Connect opened
     // Counts the changes of settings controls: a tick that asks for a
     // capture clears settingsChanged once the picture is in, unless a
     // control changed meanwhile.
     quint64 settingsGeneration = 0;
     quint64 sampleSettingsGeneration = 0;
-    bool firstStart = false;  // no remembered geometry: size the window when it is first shown
-    bool checkRestoredSize = false;  // a remembered geometry: check it against the content when first shown
-    QString nextStepText;     // names the undo step of the table change under way; empty for a pick
-    QString tableFile;        // the file the table last came from or went to
-
-    QLabel* classCounts[8];  // beside the class buttons
-    QElapsedTimer streamClock;
-    std::deque<qint64> streamFrames;         // times (ns) of the stream's recent frames
-    QHash<QWidget*, QString> controlPurpose;  // what each control does
 };

@@ -64,7 +64,7 @@ void LumeyeGUI::streamStep()
     const bool wanted = ui.pushButton_stream->isChecked() && session->cameraModel() == CAM_MODEL_20;
     if (!wanted) {
         session->setStreaming(false);
-        clearStreamRate();
+        chrome->clearStreamRate();
         return;
     }
     if (session->portOpen()) {
@@ -72,7 +72,7 @@ void LumeyeGUI::streamStep()
         return;
     }
     displayFrame();
-    noteStreamFrame(false);
+    chrome->noteStreamFrame(false);
 }
 
 // A failed stream capture is silent: the frame as it stands is shown again.
@@ -87,7 +87,16 @@ void LumeyeGUI::streamed(const CameraOutcome& outcome, const QByteArray& frame)
     else
         displayFrame();
     if (ui.pushButton_stream->isChecked())
-        noteStreamFrame(outcome.ok);
+        chrome->noteStreamFrame(outcome.ok);
+}
+
+// Switching the stream off stops it at once, the picture under way too.
+void LumeyeGUI::streamSwitched(bool on)
+{
+    if (!on && session->streaming()) {
+        session->setStreaming(false);
+        ui.status->setText(QStringLiteral("Stream stopped"));
+    }
 }
 
 void LumeyeGUI::captured(const CameraOutcome& outcome, const QByteArray& frame)
@@ -119,6 +128,6 @@ void LumeyeGUI::displayFrame()
     updateLutImage();
     if (!ui.pushButton_saveImage->isEnabled()) {
         ui.pushButton_saveImage->setEnabled(true);
-        updateControlHints();
+        chrome->updateControlHints();
     }
 }

@@ -18,7 +18,7 @@ void LumeyeGUI::selectConnType(int index)
     link = session->setConnectionType(index);
     ui.pushButton_stream->setChecked(false);
     ui.pushButton_stream->setEnabled(false);
-    gate.setEnabled(ui.comboBox_port, link != nullptr);
+    chrome->gate().setEnabled(ui.comboBox_port, link != nullptr);
 }
 
 // Connect is enabled at once; the list fills when the scan is done.
@@ -26,7 +26,7 @@ void LumeyeGUI::portsFocused()
 {
     if (link)
         session->scanPorts();
-    gate.setEnabled(ui.pushButton_connect, true);
+    chrome->gate().setEnabled(ui.pushButton_connect, true);
 }
 
 // A scan that finds nothing keeps the previous list.
@@ -36,8 +36,8 @@ void LumeyeGUI::portsScanned(bool found, const QStringList& ports)
         ui.comboBox_port->clear();
         ui.comboBox_port->insertItems(ui.comboBox_port->count(), ports);
     }
-    selectRememberedPort();
-    updateControlHints();
+    chrome->selectRememberedPort();
+    chrome->updateControlHints();
 }
 
 void LumeyeGUI::connectClicked(bool checked)
@@ -69,7 +69,7 @@ void LumeyeGUI::portOpened(const CameraOutcome& outcome, const QString& message,
         enableDisconnectedControls();
         return;
     }
-    rememberPort();
+    chrome->rememberPort();
     enableConnectedControls();
 }
 
@@ -91,36 +91,36 @@ void LumeyeGUI::cameraChecked(const CameraOutcome& outcome, const QString& messa
         ui.status->setText(QStringLiteral("Check Camera cancelled"));
     else if (!outcome.lost)
         ui.status->setText(message);
-    showConnectionState();
+    chrome->showConnectionState();
 }
 
 void LumeyeGUI::enableConnectedControls()
 {
-    gate.setEnabled(ui.comboBox_port, false);
-    gate.setEnabled(ui.comboBox_conntype, false);
-    gate.setEnabled(ui.pushButton_sample, true);
+    chrome->gate().setEnabled(ui.comboBox_port, false);
+    chrome->gate().setEnabled(ui.comboBox_conntype, false);
+    chrome->gate().setEnabled(ui.pushButton_sample, true);
     ui.pushButton_stream->setEnabled(ui.comboBox_conntype->currentIndex() == STREAMING_CONNECTION);
-    gate.setEnabled(ui.buttonGriding, true);
-    gate.setEnabled(ui.buttonRegion, true);
-    gate.setEnabled(ui.buttonGVG, session->cameraModel() == CAM_MODEL_30);
-    gate.setEnabled(ui.pushButton_checkcamera, true);
+    chrome->gate().setEnabled(ui.buttonGriding, true);
+    chrome->gate().setEnabled(ui.buttonRegion, true);
+    chrome->gate().setEnabled(ui.buttonGVG, session->cameraModel() == CAM_MODEL_30);
+    chrome->gate().setEnabled(ui.pushButton_checkcamera, true);
     ui.autoUpdateSettings->setEnabled(true);
-    gate.setEnabled(ui.groupBoxDirectRegAccess, true);
-    gate.setEnabled(ui.readLUT, true);
-    gate.setEnabled(ui.WriteLUT, true);
-    showConnectionState();
+    chrome->gate().setEnabled(ui.groupBoxDirectRegAccess, true);
+    chrome->gate().setEnabled(ui.readLUT, true);
+    chrome->gate().setEnabled(ui.WriteLUT, true);
+    chrome->showConnectionState();
 }
 
 void LumeyeGUI::enableDisconnectedControls()
 {
-    gate.setEnabled(ui.comboBox_port, true);
-    gate.setEnabled(ui.comboBox_conntype, true);
+    chrome->gate().setEnabled(ui.comboBox_port, true);
+    chrome->gate().setEnabled(ui.comboBox_conntype, true);
     QWidget* const cameraControls[] = {ui.pushButton_sample, ui.pushButton_stream, ui.buttonGriding, ui.buttonRegion,
                                        ui.buttonGVG, ui.pushButton_checkcamera, ui.autoUpdateSettings,
                                        ui.groupBoxDirectRegAccess, ui.readLUT, ui.WriteLUT};
     for (QWidget* control : cameraControls)
-        gate.setEnabled(control, false);
-    showConnectionState();
+        chrome->gate().setEnabled(control, false);
+    chrome->showConnectionState();
 }
 
 // The device vanished under an open port (cable pulled, adapter unplugged),

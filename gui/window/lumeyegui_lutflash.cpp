@@ -3,9 +3,8 @@
 // the next block, where it ends cleanly.
 #include "lumeyegui.h"
 
-#include "tablehistory.h"
+#include "tabledocument.h"
 
-#include <cstring>
 
 namespace {
 QByteArray tableOf(LUTView& view)
@@ -26,7 +25,7 @@ void LumeyeGUI::writeLutClicked()
 // but only part of the table has moved: the window says so instead of
 // claiming success. The table counts as the camera's only while it is still
 // the one that was sent.
-void LumeyeGUI::lutWritten(const CameraOutcome& outcome, const QByteArray& table)
+void LumeyeGUI::lutWritten(const CameraOutcome& outcome, const QByteArray& sent)
 {
     if (outcome.cancelled) {
         ui.status->setText(QStringLiteral("LUT Write Aborted"));
@@ -35,8 +34,7 @@ void LumeyeGUI::lutWritten(const CameraOutcome& outcome, const QByteArray& table
             ui.status->setText(QStringLiteral("Error Writing LUT"));
     } else {
         ui.status->setText(QStringLiteral("LUT Written Successfully"));
-        if (table == tableOf(*ui.lutView))
-            tableMatchesCamera(false);
+        table->flashed(sent);
     }
 }
 
@@ -49,7 +47,7 @@ void LumeyeGUI::readLutClicked()
 // The camera's table replaces the editor's table only when all of it came:
 // a failed or aborted read leaves the user's unsaved edits as they were.
 // The views are redrawn either way.
-void LumeyeGUI::lutRead(const CameraOutcome& outcome, const QByteArray& table)
+void LumeyeGUI::lutRead(const CameraOutcome& outcome, const QByteArray& cameraTable)
 {
     if (outcome.cancelled) {
         ui.status->setText(QStringLiteral("LUT Read Aborted"));
@@ -57,10 +55,8 @@ void LumeyeGUI::lutRead(const CameraOutcome& outcome, const QByteArray& table)
         if (!outcome.lost)
             ui.status->setText(QStringLiteral("Error Reading LUT"));
     } else {
-        std::memcpy(ui.lutView->lutData(), table.constData(), LUT_SIZE);
+        table->takeCameraTable(cameraTable);
         ui.status->setText(QStringLiteral("LUT Read Successfully"));
-        history->record(tr("Read LUT"));
-        tableMatchesCamera(true);
     }
     ui.lutView->renderLut();
     updateLutImage();

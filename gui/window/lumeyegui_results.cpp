@@ -33,7 +33,7 @@ void LumeyeGUI::regionsRead(const CameraOutcome& outcome, const RegionTable& tab
         QPixmap pixmap = basePicture(*ui.lutView);
         drawRegions(pixmap, table, *ui.lutView);
         ui.resultImage->setPixmap(pixmap);
-        showRegionTable(table);
+        chrome->showRegionTable(table);
     }
     if (!outcome.lost)
         ui.status->setText(message);
@@ -57,7 +57,7 @@ void LumeyeGUI::gridRead(const CameraOutcome& outcome, const GridResult& grid)
         QPixmap pixmap = basePicture(*ui.lutView);
         drawGrid(pixmap, grid, *ui.lutView);
         ui.resultImage->setPixmap(pixmap);
-        clearRegionTable();
+        chrome->clearRegionTable();
         ui.status->setText(QStringLiteral(" "));
     }
 }
@@ -79,7 +79,7 @@ void LumeyeGUI::gvgRead(const CameraOutcome& outcome, const GvgResult& gvg)
         QPixmap pixmap = basePicture(*ui.lutView);
         drawGvg(pixmap, gvg);
         ui.resultImage->setPixmap(pixmap);
-        clearRegionTable();
+        chrome->clearRegionTable();
         ui.status->setText(QStringLiteral(" "));
     }
 }

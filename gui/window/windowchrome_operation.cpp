@@ -1,8 +1,11 @@
 // The camera operation under way, shown beside the status line: what it
 // is, how far it has come and a button that stops it (Esc does too). It
 // appears once the operation has run for a moment, as a progress dialog
-// would, so that quick ones do not flicker.
-#include "lumeyegui.h"
+// would, so that quick ones do not flicker. Meanwhile the controls that
+// would start another operation are off, and say why.
+#include "windowchrome.h"
+
+#include "camerasession.h"
 
 #include <QShortcut>
 #include <QTimer>
@@ -42,7 +45,7 @@ const OperationLook* lookOf(Op operation)
 }
 }  // namespace
 
-void LumeyeGUI::setUpOperationStrip()
+void WindowChrome::setUpOperationStrip()
 {
     // The strip takes its own width beside the status line, which keeps the
     // rest (and its height: no operation changes the window's size).
@@ -51,14 +54,22 @@ void LumeyeGUI::setUpOperationStrip()
     ui.horizontalLayout_statusline->setAlignment(ui.operationStrip, Qt::AlignTop);
     ui.operationStrip->hide();
     ui.operationCancel->setToolTip(tr("Stops the operation (Esc)."));
-    operationDelay = new QTimer(this);
-    operationDelay->setSingleShot(true);
-    operationDelay->setInterval(SHOW_AFTER_MS);
-    connect(operationDelay, &QTimer::timeout, this, [this] { ui.operationStrip->setVisible(lookOf(session->operation())); });
-    connect(ui.operationCancel, &QPushButton::clicked, this, &LumeyeGUI::cancelOperation);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &LumeyeGUI::cancelOperation);
-    connect(session, &CameraSession::progressChanged, this, [this](int percent) {
+    operationDelay_ = new QTimer(this);
+    operationDelay_->setSingleShot(true);
+    operationDelay_->setInterval(SHOW_AFTER_MS);
+    connect(operationDelay_, &QTimer::timeout, this, [this] { ui.operationStrip->setVisible(lookOf(session_->operation())); });
+    connect(ui.operationCancel, &QPushButton::clicked, this, &WindowChrome::cancelOperation);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window_);
+    connect(escape, &QShortcut::activated, this, &WindowChrome::cancelOperation);
+    connect(session_, &CameraSession::operationChanged, this, [this] {
+        if (session_->operation() == CameraSession::Operation::None)
+            gate_.open();
+        else
+            gate_.close();
+        showOperation();
+        updateControlHints();
+    });
+    connect(session_, &CameraSession::progressChanged, this, [this](int percent) {
         ui.operationProgress->setRange(0, 100);
         ui.operationProgress->setValue(percent);
     });
@@ -66,25 +77,25 @@ void LumeyeGUI::setUpOperationStrip()
 
 // A new operation starts with a bar that only says it is busy, until the
 // operation tells how far it is.
-void LumeyeGUI::showOperation()
+void WindowChrome::showOperation()
 {
-    const OperationLook* look = lookOf(session->operation());
+    const OperationLook* look = lookOf(session_->operation());
     if (!look) {
-        operationDelay->stop();
+        operationDelay_->stop();
         ui.operationStrip->hide();
         return;
     }
     ui.operationLabel->setText(QString::fromLatin1(look->label));
     ui.operationCancel->setText(QString::fromLatin1(look->cancel));
     ui.operationProgress->setRange(0, 0);
-    if (!ui.operationStrip->isVisible() && !operationDelay->isActive())
-        operationDelay->start();
+    if (!ui.operationStrip->isVisible() && !operationDelay_->isActive())
+        operationDelay_->start();
 }
 
 // Why the controls that start another camera operation are off.
-QString LumeyeGUI::busyReason() const
+QString WindowChrome::busyReason() const
 {
-    const OperationLook* look = lookOf(session->operation());
+    const OperationLook* look = lookOf(session_->operation());
     if (!look)
         return QString();
     QString running = QString::fromLatin1(look->label);
@@ -94,10 +105,10 @@ QString LumeyeGUI::busyReason() const
 }
 
 // Stops the user's operation; with none under way, the stream.
-void LumeyeGUI::cancelOperation()
+void WindowChrome::cancelOperation()
 {
-    if (session->operation() != CameraSession::Operation::None)
-        session->cancel();
-    else if (session->streaming())
+    if (session_->operation() != CameraSession::Operation::None)
+        session_->cancel();
+    else if (session_->streaming())
         ui.pushButton_stream->setChecked(false);
 }
