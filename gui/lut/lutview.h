@@ -7,6 +7,11 @@
 // The scatter is drawn for a 500 x 300 view. A larger widget gets a pixmap
 // of its own size with the drawing scaled up to fill it and centred, so the
 // view grows with its space; clicks still read the colour on screen.
+//
+// A render of the 4096 cells at a large size takes longer than a frame of a
+// resize drag, so while a shown view changes size it paints its last
+// picture scaled to the new size and renders once the size has settled (or
+// at once when a render or a click needs the new size).
 #pragma once
 
 #include "camera_types.h"
@@ -20,6 +25,7 @@ class QMouseEvent;
 class QPaintEvent;
 class QResizeEvent;
 class QPainter;
+class QTimer;
 
 class LUTView : public QWidget {
     Q_OBJECT
@@ -47,7 +53,7 @@ public:
     void renderFrame(QImage& image) const;
     void renderOverlay(QImage& image) const;
 
-    // The rendered 3-D view, as painted on screen.
+    // The rendered 3-D view, as painted on screen once the size has settled.
     const QPixmap& viewPixmap() const { return pixmap; }
     // How much the 500 x 300 drawing is enlarged to fill the view (1 at
     // 500 x 300), and the screen point of the colour space's centre.
@@ -70,6 +76,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The pixmap takes the widget's size; true when that changed it.
+    bool adoptSize();
+    // Takes the widget's size now and renders for it.
+    void applySize();
+    // Ends a resize that has not yet settled, as if it had.
+    void settlePendingSize();
+    QSize drawingSize() const;
     void interpolateTowards(int cell, int colorClass);
     void clearMarks();
     void countCells();
@@ -83,6 +96,7 @@ private:
     QRgb classRgb[256];  // classColors as opaque QRgb, invalid ones black
 
     QPixmap pixmap;
+    QTimer* settleTimer;    // a resize of the shown view has settled
     bool rendered = false;  // grey until the first render
     float scale = 1;        // drawing scale for the pixmap's size
     QPoint centre;          // where the colour space's centre is drawn
