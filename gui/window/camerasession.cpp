@@ -58,8 +58,8 @@ DataLink* CameraSession::setConnectionType(int index)
 }
 
 // The work runs on the worker's thread; its outcome is handed to the GUI
-// thread before the worker drains the line after a stop, so the window is
-// idle again at once.
+// thread as soon as it is done (a line left busy by a stop is drained by
+// the next operation, so the window is idle again at once).
 void CameraSession::post(Operation operation, Work work)
 {
     if (shutDown_)
@@ -76,7 +76,6 @@ void CameraSession::post(Operation operation, Work work)
             QMetaObject::invokeMethod(
                 this, [this, id, state, lostNow, emitResult] { complete(id, state, lostNow, emitResult); },
                 Qt::QueuedConnection);
-            worker->settle();
         },
         Qt::QueuedConnection);
     noteOperation();
@@ -319,11 +318,6 @@ void CameraSession::pictureStreamed(const CameraOutcome& outcome, const QByteArr
                                           Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
-}
-
-void CameraSession::lostAfterwards(const CameraLinkState& state)
-{
-    QMetaObject::invokeMethod(this, [this, state] { complete(0, state, true, [] {}); }, Qt::QueuedConnection);
 }
 
 void CameraSession::noteOperation()

@@ -155,7 +155,6 @@ private:
     void progressOf(quint64 id, int percent) override;
     void pictureStreamed(const CameraOutcome& outcome, const QByteArray& frame, const CameraLinkState& state,
                          bool lostNow) override;
-    void lostAfterwards(const CameraLinkState& state) override;
 
     QThread* thread_;
     CameraWorker* worker_;

@@ -85,7 +85,7 @@ bool CameraWorker::stopRequested()
     return stop;
 }
 
-bool CameraWorker::start(bool showsProgress)
+bool CameraWorker::start(bool showsProgress, bool drainFirst)
 {
     showsProgress_ = showsProgress;
     lastReported_ = -1;
@@ -94,8 +94,9 @@ bool CameraWorker::start(bool showsProgress)
     hook_.emplace(static_cast<LinkProgress*>(this));
     if (!link_ || lostSinceOpen_)
         return false;
-    // Cancelled before it began: nothing goes out, nothing to drain.
-    skipped_ = stopWanted();
+    // Cancelled before it began, or while the line was drained for it:
+    // nothing goes out.
+    skipped_ = stopWanted() || (drainFirst && !drainLine());
     return !skipped_;
 }
 
@@ -106,6 +107,9 @@ CameraOutcome CameraWorker::finish(bool ok, bool stopInsideOk)
     CameraOutcome outcome;
     outcome.ok = ok;
     outcome.cancelled = skipped_ || (stopSeen_ && (stopInsideOk || !ok));
+    // Stopped part-way: the camera may still be sending.
+    if (stopSeen_)
+        lineDirty_ = true;
     if (link_ && link_->portLost()) {
         link_->closePort();
         lostSinceOpen_ = true;
@@ -115,37 +119,39 @@ CameraOutcome CameraWorker::finish(bool ok, bool stopInsideOk)
     return outcome;
 }
 
-// Reads and drops what comes until the line has been quiet for a while, so
-// that the next operation starts on a clear line. (The serial module's
-// clearing at the start of each command drops only what has arrived by
-// then.)
-void CameraWorker::settle()
+// After an operation that stopped part-way, the next one first reads and
+// drops what the camera still sends, until the line has been quiet for a
+// while, so that it starts on a clear line. (The serial module's clearing
+// at the start of each command drops only what has arrived by then.) The
+// drain belongs to the next operation rather than the stopped one, so the
+// window is idle at once after a Cancel, and a Cancel of the next
+// operation stops the drain too. False when stopped: the line stays to be
+// drained.
+bool CameraWorker::drainLine()
 {
-    if (!stopSeen_ || !link_ || !link_->portOpen)
-        return;
-    stopSeen_ = false;
+    if (!lineDirty_ || !link_->portOpen)
+        return true;
     unsigned char sink[512];
     BusCounter quietSince, begun;
     bus_hal_start(&quietSince);
     bus_hal_start(&begun);
-    while (!elapsedExceeds(&quietSince, DRAIN_QUIET_MS) && !elapsedExceeds(&begun, DRAIN_LIMIT_MS) && !stopping_) {
+    while (!elapsedExceeds(&quietSince, DRAIN_QUIET_MS) && !elapsedExceeds(&begun, DRAIN_LIMIT_MS)) {
+        if (stopWanted())
+            return false;
         const int n = bus_hal_rx(sink, sizeof sink);
         if (n > 0)
             bus_hal_start(&quietSince);
         else if (n < 0 && bus_hal_lost())
             break;
     }
-    if (link_->portLost()) {
-        link_->closePort();
-        lostSinceOpen_ = true;
-        listener_->lostAfterwards(linkState());
-    }
+    lineDirty_ = false;
+    return true;
 }
 
 CameraOutcome CameraWorker::scanPorts(QStringList* ports)
 {
     bool found = false;
-    if (start(false))
+    if (start(false, false))
         found = link_->scanPorts(*ports);
     return finish(found);
 }
@@ -153,9 +159,10 @@ CameraOutcome CameraWorker::scanPorts(QStringList* ports)
 CameraOutcome CameraWorker::openPort(int port, QString* message, bool* inUse)
 {
     lostSinceOpen_ = false;
+    lineDirty_ = false;
     char text[CHECK_MESSAGE_SIZE] = "";
     bool open = false;
-    if (start(false)) {
+    if (start(false, false)) {
         link_->openPort(port);
         *inUse = link_->portInUse();
         link_->checkCamera(text, sizeof text);
@@ -170,8 +177,9 @@ CameraOutcome CameraWorker::openPort(int port, QString* message, bool* inUse)
 CameraOutcome CameraWorker::closePort()
 {
     lostSinceOpen_ = false;
+    lineDirty_ = false;
     streamWanted_ = false;
-    if (start(false))
+    if (start(false, false))
         link_->closePort();
     return finish(true);
 }
@@ -335,7 +343,6 @@ void CameraWorker::streamStep()
     inStream_ = false;
     pictureOnItsWay_ = true;
     listener_->pictureStreamed(outcome, frame, linkState(), takeLostNow());
-    settle();
 }
 
 void CameraWorker::pictureShown()

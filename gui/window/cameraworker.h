@@ -38,8 +38,6 @@ public:
         // A picture of the stream. The next one comes after pictureShown().
         virtual void pictureStreamed(const CameraOutcome& outcome, const QByteArray& frame,
                                      const CameraLinkState& state, bool lostNow) = 0;
-        // The device vanished while the line was drained after an operation.
-        virtual void lostAfterwards(const CameraLinkState& state) = 0;
     };
 
     explicit CameraWorker(Listener* listener);
@@ -57,9 +55,6 @@ public:
     // device gone (told once).
     CameraLinkState linkState() const;
     bool takeLostNow();
-    // After an operation that stopped part-way: reads and drops what the
-    // camera still sends until the line is quiet.
-    void settle();
 
     // The operations. Each returns how it ended.
     CameraOutcome scanPorts(QStringList* ports);
@@ -103,9 +98,12 @@ private:
     bool stopWanted() const;
     void forwardProgress(int percent);
 
-    // Prepares the operation under way; false when it cannot run: no
-    // link, cancelled before it began, or the device gone.
-    bool start(bool showsProgress);
+    // Prepares the operation under way, draining the line first where an
+    // operation before it stopped part-way (not for the port's own
+    // operations); false when it cannot run: no link, cancelled before it
+    // began, or the device gone.
+    bool start(bool showsProgress, bool drainFirst = true);
+    bool drainLine();
     // How the operation ended: ok as the link said; cancelled when the link
     // saw a stop request and stopped short (the LUT transfers report a stop
     // as success, having ended cleanly: for them stopInsideOk); a vanished
@@ -125,6 +123,7 @@ private:
     bool showsProgress_ = false;
     int lastReported_ = -1;
     bool stopSeen_ = false;       // the link asked and was told to stop
+    bool lineDirty_ = false;      // an operation stopped part-way: the camera may still be sending
     bool skipped_ = false;        // cancelled before it began
     bool lostSinceOpen_ = false;  // the device vanished since the port was last opened or closed
     bool lostNow_ = false;        // ... found by the operation just run

@@ -121,11 +121,14 @@ TEST_P(CancelledCapture, EndsLongBeforeThePictureAndTheNextOneWorks)
     window.timerTick();
     ASSERT_TRUE(waitForEvents([this] { return !window.ui.operationStrip->isHidden(); }));
     EXPECT_EQ(window.ui.operationLabel->text(), "Capturing Image...");
+    const size_t sentAtPress = sentByCamera();
     if (GetParam().escape)
         QTest::keyClick(&window, Qt::Key_Escape);
     else
         window.ui.operationCancel->click();
     ASSERT_TRUE(waitForSession(window));
+    EXPECT_LT(sentWhenIdle - sentAtPress, (before + FRAME_SIZE - sentAtPress) / 4)
+        << "idle within a small part of the rest of the picture's wire time";
 
     EXPECT_EQ(window.ui.status->text(), "Capture cancelled");
     EXPECT_FALSE(window.ui.pushButton_sample->isChecked());
@@ -143,6 +146,34 @@ TEST_P(CancelledCapture, EndsLongBeforeThePictureAndTheNextOneWorks)
 INSTANTIATE_TEST_SUITE_P(ByButtonAndKey, CancelledCapture,
                          ::testing::Values(CancelCase{"CancelButton", false}, CancelCase{"EscapeKey", true}),
                          [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
+
+// The camera still sends the rest of a cancelled picture; the operation
+// asked next drains it first, and a Cancel stops that drain too: the window
+// is idle at once again, and the operation after works on a clear line.
+TEST_F(LiveWindow, OperationWaitingForTheLineToClearCancelsAtOnce)
+{
+    startCamera(20, CM5, atLineSpeed());
+    const size_t before = sentByCamera();
+    const CamBytes cameraTable = cam().lut();
+    CancelWhenShown canceller(window);
+    window.ui.pushButton_sample->setChecked(true);
+    window.timerTick();
+    ASSERT_TRUE(waitForEvents([&] { return canceller.cancelled && !window.session->busy(); }));
+    EXPECT_EQ(window.ui.status->text(), "Capture cancelled");
+
+    window.ui.WriteLUT->click();
+    ASSERT_EQ(window.session->operation(), CameraSession::Operation::WritingLut);
+    window.ui.operationCancel->click();
+    ASSERT_TRUE(waitForSession(window));
+    EXPECT_EQ(window.ui.status->text(), "LUT Write Aborted");
+    EXPECT_LT(sentByCamera(), before + FRAME_SIZE) << "idle while the camera still sends its picture";
+    EXPECT_EQ(cam().lut(), cameraTable) << "nothing of the table went out";
+
+    window.ui.pushButton_sample->setChecked(true);
+    tick(window);
+    EXPECT_FALSE(window.ui.pushButton_sample->isChecked());
+    EXPECT_EQ(CamBytes(window.ui.lutView->frameData(), window.ui.lutView->frameData() + FRAME_SIZE), cam().lastFrame());
+}
 
 // While an operation runs, the controls that would start another are off
 // and say why; the table, the tabs and the zoom still work.
