@@ -41,5 +41,12 @@ struct GvgResult {
     uint8_t cell[320];
 };
 
+// One write of a camera register: the factory register file's pairs, the
+// settings sequences.
+struct RegisterWrite {
+    int address;  // 0x00..0xFF
+    int value;    // 0x00..0xFF
+};
+
 // Camera model codes written by checkCamera.
 enum { CAM_MODEL_NONE = 0, CAM_MODEL_10 = 10, CAM_MODEL_15 = 15, CAM_MODEL_20 = 20, CAM_MODEL_30 = 30 };

@@ -22,7 +22,7 @@ bool DataLinkCM5::openPort(int index)
     // The controller lines go out (and the pause is kept) even when the open
     // failed; the writes then fail without effect.
     bus_hal_tx(WAKE_LINE, sizeof WAKE_LINE);
-    bus_hal_sleep(WAKE_PAUSE_MS);
+    pause(WAKE_PAUSE_MS);
     bus_hal_tx(MODE_LINE, sizeof MODE_LINE);
     return portOpen;
 }
@@ -43,7 +43,7 @@ bool DataLinkCM5::captureImage(unsigned char* frame, QProgressDialog* progress)
         return false;
     }
     storeBandedImage(wire.data(), frame, nullptr);
-    bus_hal_sleep(100);
+    pause(100);
     if (setRegister)
         return writeRegister(CAPTURE_REGISTER, 0);
     return true;

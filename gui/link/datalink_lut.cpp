@@ -50,13 +50,12 @@ static bool sendAddress(int address, int limitMs)
     return waitAck(limitMs);
 }
 
-// Shows block progress; true when the user asked to stop.
+// Shows block progress; true when the user asked to stop, with the dialog's
+// button or, without a dialog, through the thread's hook.
 static bool blockStart(QProgressDialog* progress, int block)
 {
-    if (!progress)
-        return false;
-    progress->setValue(100 * block / (LUT_BLOCKS - 1));
-    return progress->wasCanceled();
+    showProgress(progress, 100 * block / (LUT_BLOCKS - 1));
+    return progress ? progress->wasCanceled() : stopRequested();
 }
 
 bool DataLinkUSB2Dyn::writeLut(const unsigned char* lut, QProgressDialog* progress)

@@ -1,6 +1,7 @@
 #include "datalink_packets.h"
 
 #include "bus_hal.h"
+#include "linkprogress.h"
 
 #include <QProgressDialog>
 
@@ -56,6 +57,31 @@ void storeBandedImage(const unsigned char* wire, unsigned char* frame, QProgress
 }
 
 void sendByte(unsigned char byte) { bus_hal_tx(&byte, 1); }
+
+void showProgress(QProgressDialog* progress, int percent)
+{
+    if (progress)
+        progress->setValue(percent);
+    else if (LinkProgress* hook = linkProgressHook())
+        hook->report(percent);
+}
+
+bool stopRequested()
+{
+    LinkProgress* hook = linkProgressHook();
+    return hook && hook->stopRequested();
+}
+
+void pause(int ms)
+{
+    if (!linkProgressHook()) {
+        bus_hal_sleep(ms);
+        return;
+    }
+    const int SLICE_MS = 10;
+    for (int left = ms; left > 0 && !stopRequested(); left -= SLICE_MS)
+        bus_hal_sleep(left < SLICE_MS ? left : SLICE_MS);
+}
 
 static int gCaptureExtraBytes = 0;  // of the last capture
 

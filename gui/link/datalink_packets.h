@@ -45,3 +45,13 @@ void clearCaptureExtraBytes();
 
 // One byte on its own write call (the LUT transfer mode).
 void sendByte(unsigned char byte);
+
+// Progress of a step: into the dialog when one is given, else to the
+// calling thread's hook (linkprogress.h), if it has one.
+void showProgress(QProgressDialog* progress, int percent);
+// True when the calling thread's hook asks the operation to stop; never
+// without a hook.
+bool stopRequested();
+// bus_hal_sleep, cut short when a stop is requested (looked at every 10 ms);
+// without a hook exactly bus_hal_sleep.
+void pause(int ms);

@@ -50,15 +50,15 @@ bool DataLinkUSB2Dyn::waitResultReady(ReadyReply ready, char* message, int messa
     int length = makePacket(ping, false, CAM_PING);
     // Zeroed once: bytes that never arrive print as 0 or as an earlier poll left them.
     unsigned char reply[6 + REPLY_SLACK] = {0};
-    bus_hal_sleep(100);
+    pause(100);
     BusCounter start;
     bus_hal_start(&start);
     for (;;) {
         if (transfer(ping, length, reply, 6, 100, nullptr) && ready(reply))
             return true;
-        if (portLost())
-            return false;  // no poll can be answered any more
-        bus_hal_sleep(10);
+        if (portLost() || stopRequested())
+            return false;  // no poll can be answered any more, or the user stopped waiting
+        pause(10);
         if (message)
             appendMessage(message, messageSize, "  %d,%d,%d,%d,%d,%d", reply[0], reply[1], reply[2], reply[3],
                           reply[4], reply[5]);

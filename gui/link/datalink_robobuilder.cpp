@@ -30,7 +30,7 @@ bool DataLinkRoboBuilder::openPort(int index)
     // Sent (and the pause kept) whatever the open gave; the controller's
     // answer is read and dropped.
     bus_hal_tx(RBC_FORWARD_COMMAND, sizeof RBC_FORWARD_COMMAND);
-    bus_hal_sleep(FORWARD_PAUSE_MS);
+    pause(FORWARD_PAUSE_MS);
     unsigned char answer[sizeof RBC_FORWARD_COMMAND];
     bus_hal_rx(answer, sizeof answer);
     return portOpen;
@@ -99,13 +99,13 @@ bool DataLinkRoboBuilder::transfer(const unsigned char* packet, int length, unsi
             got += n;
         else if (n < 0 && bus_hal_lost())
             return false;  // the device is gone: no reply can come
-        if (progress && count > 0)
-            progress->setValue((got < count ? got : count) * 100 / count);
+        if (count > 0)
+            showProgress(progress, (got < count ? got : count) * 100 / count);
         if (got >= count) {
             gTakenBeyond = got - count;
             return true;
         }
-        if (elapsedExceeds(&start, timeoutMs))
+        if (elapsedExceeds(&start, timeoutMs) || stopRequested())
             return false;
     }
 }
@@ -160,7 +160,7 @@ bool DataLinkRoboBuilder::captureImage(unsigned char* frame, QProgressDialog* pr
     if (takeExtraBytes(gTakenBeyond) > 0)
         return false;
     storeBandedImage(reply.data() + REPLY_DATA, frame, progress);
-    bus_hal_sleep(100);
+    pause(100);
     return true;
 }
 

@@ -118,10 +118,12 @@ bool DataLinkUSB2Dyn::transfer(const unsigned char* packet, int length, unsigned
         } else if (n < 0 && bus_hal_lost()) {
             return false;  // the device is gone: no reply can come
         }
-        if (progress && replyLength > 0)
-            progress->setValue(received * 100 / replyLength);
+        if (replyLength > 0)
+            showProgress(progress, received * 100 / replyLength);
         if ((aligned && received >= replyLength) || elapsedExceeds(&start, timeoutMs))
             break;
+        if (stopRequested())
+            return false;  // the user stopped the operation; the caller drains the line
     }
     return aligned && received >= replyLength;
 }

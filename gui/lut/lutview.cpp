@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +16,9 @@ namespace {
 const int VIEW_WIDTH = 500;  // the size the drawing is made for
 const int VIEW_HEIGHT = 300;
 const int MOVE_INTERVAL_MS = 30;   // rotation steps are taken at most this often
+// A resize counts as settled once the size has stayed this long: longer
+// than the steps of a resize drag, short enough not to be noticed after it.
+const int SETTLE_MS = 150;
 const unsigned char MARK = 0x80;   // top bit: entry already handled in this pass
 const double DEGREE = 3.1415926536 / 180;
 // Axis names: light tints of the axis colours that are no cell's colour.
@@ -49,9 +53,13 @@ qint64 clockMs()
 }  // namespace
 
 LUTView::LUTView(QWidget* parent)
-    : QWidget(parent), pixmap(VIEW_WIDTH, VIEW_HEIGHT), centre(VIEW_WIDTH / 2, VIEW_HEIGHT / 2)
+    : QWidget(parent), pixmap(VIEW_WIDTH, VIEW_HEIGHT), settleTimer(new QTimer(this)),
+      centre(VIEW_WIDTH / 2, VIEW_HEIGHT / 2)
 {
     pixmap.fill(QColor(0xFF808080));
+    settleTimer->setSingleShot(true);
+    settleTimer->setInterval(SETTLE_MS);
+    connect(settleTimer, &QTimer::timeout, this, &LUTView::applySize);
     // Moves with no button held name the cell under the mouse; only a
     // left-button drag turns the view.
     setMouseTracking(true);
@@ -301,6 +309,8 @@ QRect LUTView::classFrame(const QPoint& at) const
 
 void LUTView::renderLut()
 {
+    if (settleTimer->isActive())
+        adoptSize();
     rendered = true;
     countCells();
     pixmap.fill(QColor(0xFF000000));
@@ -455,6 +465,7 @@ void LUTView::renderOverlay(QImage& image) const
 
 void LUTView::mousePressEvent(QMouseEvent* event)
 {
+    settlePendingSize();
     pressX = roundHalfUp(event->localPos().x());
     pressY = roundHalfUp(event->localPos().y());
 }
@@ -470,6 +481,7 @@ void LUTView::mouseMoveEvent(QMouseEvent* event)
         emit cellHovered(cellAt(QPoint(roundHalfUp(event->localPos().x()), roundHalfUp(event->localPos().y()))));
         return;
     }
+    settlePendingSize();
     const qint64 now = clockMs();
     if (now - lastMoveTick < MOVE_INTERVAL_MS)
         return;
@@ -493,6 +505,7 @@ void LUTView::mouseMoveEvent(QMouseEvent* event)
 // changed it.
 void LUTView::mouseReleaseEvent(QMouseEvent* event)
 {
+    settlePendingSize();
     const int x = roundHalfUp(event->localPos().x());
     const int y = roundHalfUp(event->localPos().y());
     if (angleX == baseAngleX && angleY == baseAngleY) {
@@ -512,25 +525,72 @@ void LUTView::leaveEvent(QEvent* event)
     QWidget::leaveEvent(event);
 }
 
+// While a resize has not settled, the last picture is drawn as a render
+// at the new size would place it: scaled by the ratio of the two drawing
+// scales about the new centre, on the view's black.
 void LUTView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, pixmap);
+    const QSize size = drawingSize();
+    if (size == pixmap.size()) {
+        painter.drawPixmap(0, 0, pixmap);
+        return;
+    }
+    const float newScale = std::min(float(size.width()) / VIEW_WIDTH, float(size.height()) / VIEW_HEIGHT);
+    const qreal ratio = qreal(newScale) / qreal(scale);
+    const QPointF newCentre(size.width() / 2, size.height() / 2);
+    const QRectF target(newCentre - QPointF(centre) * ratio, QSizeF(pixmap.size()) * ratio);
+    painter.fillRect(QRect(QPoint(0, 0), size), rendered ? QColor(0xFF000000) : QColor(0xFF808080));
+    painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
+}
+
+// A shown view waits for the size to settle; one not yet shown takes its
+// size at once (nothing is drawn meanwhile, and tests and the first showing
+// want the picture of the size given).
+void LUTView::resizeEvent(QResizeEvent*)
+{
+    if (isVisible() && rendered && drawingSize() != pixmap.size()) {
+        settleTimer->start();
+        update();
+        return;
+    }
+    applySize();
 }
 
 // The pixmap takes the widget's size (never less than the drawing's own),
 // and the drawing is scaled by the smaller of the two ratios so that all of
 // it shows, centred.
-void LUTView::resizeEvent(QResizeEvent*)
+QSize LUTView::drawingSize() const
 {
-    const QSize size = this->size().expandedTo(QSize(VIEW_WIDTH, VIEW_HEIGHT));
+    return size().expandedTo(QSize(VIEW_WIDTH, VIEW_HEIGHT));
+}
+
+bool LUTView::adoptSize()
+{
+    settleTimer->stop();
+    const QSize size = drawingSize();
     if (size == pixmap.size())
-        return;
+        return false;
     pixmap = QPixmap(size);
     scale = std::min(static_cast<float>(size.width()) / VIEW_WIDTH, static_cast<float>(size.height()) / VIEW_HEIGHT);
     centre = QPoint(size.width() / 2, size.height() / 2);
-    if (rendered)
-        renderLut();
-    else
+    if (!rendered)
         pixmap.fill(QColor(0xFF808080));
+    return true;
+}
+
+void LUTView::applySize()
+{
+    if (adoptSize()) {
+        if (rendered)
+            renderLut();
+        else
+            update();
+    }
+}
+
+void LUTView::settlePendingSize()
+{
+    if (settleTimer->isActive())
+        applySize();
 }

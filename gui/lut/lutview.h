@@ -9,6 +9,11 @@
 // view grows with its space; clicks still read the colour on screen. The
 // ends of the three axes are named ("Y", "Cr", "Cb"), and moving the mouse
 // over the view with no button held reports the cell under it.
+//
+// A render of the 4096 cells at a large size takes longer than a frame of a
+// resize drag, so while a shown view changes size it paints its last
+// picture scaled to the new size and renders once the size has settled (or
+// at once when a render or a click needs the new size).
 #pragma once
 
 #include "camera_types.h"
@@ -24,6 +29,7 @@ class QMouseEvent;
 class QPaintEvent;
 class QResizeEvent;
 class QPainter;
+class QTimer;
 
 class LUTView : public QWidget {
     Q_OBJECT
@@ -91,7 +97,7 @@ public:
     void renderFrame(QImage& image) const;
     void renderOverlay(QImage& image) const;
 
-    // The rendered 3-D view, as painted on screen.
+    // The rendered 3-D view, as painted on screen once the size has settled.
     const QPixmap& viewPixmap() const { return pixmap; }
     // How much the 500 x 300 drawing is enlarged to fill the view (1 at
     // 500 x 300), and the screen point of the colour space's centre.
@@ -118,6 +124,14 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // The pixmap takes the widget's size; true when that changed it.
+    bool adoptSize();
+    // Takes the widget's size now and renders for it.
+    void applySize();
+    // Ends a resize that has not yet settled, as if it had.
+    void settlePendingSize();
+    QSize drawingSize() const;
+
     // Sines and cosines of the rotation, as one render uses them.
     struct Turn {
         float sA, cA, sB, cB;
@@ -144,6 +158,7 @@ private:
     QRgb classRgb[256];  // classColors as opaque QRgb, invalid ones black
 
     QPixmap pixmap;
+    QTimer* settleTimer;    // a resize of the shown view has settled
     bool rendered = false;  // grey until the first render
     float scale = 1;        // drawing scale for the pixmap's size
     QPoint centre;          // where the colour space's centre is drawn

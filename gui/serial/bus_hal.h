@@ -26,6 +26,12 @@ int bus_hal_rx_now(unsigned char* pPacket, int numPacket);
 // pulled, adapter or emulator vanished), as opposed to a line that is merely
 // silent; 0 otherwise.  Cleared by the next open or close.
 int bus_hal_lost();
+// Looks whether the device behind the open port is still there, without
+// reading or discarding any byte it sent: for a connection that has nothing
+// to do, so that a vanished camera is noticed without an operation.  1 (and
+// bus_hal_lost from then on) when it has gone, 0 when it is there or no port
+// is open.
+int bus_hal_check_lost();
 void bus_hal_set_timeout(int numRcvByte);
 int bus_hal_timeout();
 

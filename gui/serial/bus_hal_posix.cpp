@@ -202,6 +202,20 @@ int bus_hal_rx(unsigned char* pPacket, int numPacket) { return readWithin(pPacke
 
 int bus_hal_rx_now(unsigned char* pPacket, int numPacket) { return readWithin(pPacket, numPacket, 0); }
 
+// A hang-up (pty closed, adapter unplugged) is reported by poll whatever
+// events are asked for; asking for none leaves received bytes where they are.
+int bus_hal_check_lost()
+{
+    if (gBusFd < 0)
+        return 0;
+    if (gbLost)
+        return 1;
+    pollfd p{gBusFd, 0, 0};
+    if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        gbLost = true;
+    return gbLost ? 1 : 0;
+}
+
 void bus_hal_sleep(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));

@@ -159,6 +159,18 @@ int bus_hal_rx(unsigned char* pPacket, int numPacket)
     return int(dwRead);
 }
 
+// The driver of a vanished device (USB adapter unplugged) fails the status
+// query, which neither reads nor discards received bytes.
+int bus_hal_check_lost()
+{
+    if (ghBusHandle == INVALID_HANDLE_VALUE)
+        return 0;
+    DWORD errors = 0;
+    if (!ClearCommError(ghBusHandle, &errors, NULL))
+        failed();
+    return gbLost ? 1 : 0;
+}
+
 // The read time-outs are switched to "return at once with what is there"
 // for this one read.
 int bus_hal_rx_now(unsigned char* pPacket, int numPacket)

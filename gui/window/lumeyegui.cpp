@@ -1,8 +1,11 @@
 #include "lumeyegui.h"
 
-#include "datalink.h"
+#include "tabledocument.h"
+#include "tablehistory.h"
 
 #include <QButtonGroup>
+#include <QCloseEvent>
+#include <QShowEvent>
 #include <QTimer>
 
 LumeyeGUI::LumeyeGUI(QWidget* parent) : QWidget(parent)
@@ -23,33 +26,69 @@ LumeyeGUI::LumeyeGUI(QWidget* parent) : QWidget(parent)
     connect(timer, &QTimer::timeout, this, &LumeyeGUI::timerTick);
     timer->start(300);
 
-    setUpDisplay();
-    setUpHistory();
-    setUpHints();
-    // After the form's own connections, so these run once the slots are done.
-    connect(ui.comboBox_conntype, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
-        rememberConnectionType(index);
-        updateControlHints();
-    });
-    connect(ui.comboBox_port, &PortComboBox::gotFocus, this, [this] {
-        selectRememberedPort();
-        updateControlHints();
-    });
-    connect(ui.pushButton_connect, &QPushButton::clicked, this, [this](bool connected) {
-        if (connected)
-            rememberPort();
-    });
-    connect(ui.autoUpdateSettings, &QPushButton::toggled, this, &LumeyeGUI::updateControlHints);
+    session = new CameraSession(this);
+    table = new TableDocument(this, ui.lutView, ui.pushButton_undo, ui.pushButton_redo);
+    history = table->history();
+    chrome = new WindowChrome(this, ui, session, history->stack());
+    connectSession();
+    connect(table, &TableDocument::tableReplaced, this, &LumeyeGUI::redrawTable);
+    connect(table, &TableDocument::statusText, ui.status, &QLabel::setText);
+    connect(ui.pushButton_stream, &QPushButton::toggled, this, &LumeyeGUI::streamSwitched);
 
     // The connection type shown is the one Connect uses: its link exists
     // from the start, as a change of the selection creates it later.
     selectConnType(ui.comboBox_conntype->currentIndex());
-    updateControlHints();
+    chrome->updateControlHints();
 }
 
 LumeyeGUI::~LumeyeGUI()
 {
-    if (link && link->portOpen)
-        link->closePort();
-    delete link;
+    session->shutdown();
+}
+
+void LumeyeGUI::connectSession()
+{
+    CameraSession* s = session;
+    connect(s, &CameraSession::portsScanned, this, &LumeyeGUI::portsScanned);
+    connect(s, &CameraSession::portOpened, this, &LumeyeGUI::portOpened);
+    connect(s, &CameraSession::portClosed, this, &LumeyeGUI::portClosed);
+    connect(s, &CameraSession::cameraChecked, this, &LumeyeGUI::cameraChecked);
+    connect(s, &CameraSession::connectionLost, this, &LumeyeGUI::connectionLost);
+    connect(s, &CameraSession::captured, this, &LumeyeGUI::captured);
+    connect(s, &CameraSession::streamed, this, &LumeyeGUI::streamed);
+    connect(s, &CameraSession::lutWritten, this, &LumeyeGUI::lutWritten);
+    connect(s, &CameraSession::lutRead, this, &LumeyeGUI::lutRead);
+    connect(s, &CameraSession::regionsRead, this, &LumeyeGUI::regionsRead);
+    connect(s, &CameraSession::gridRead, this, &LumeyeGUI::gridRead);
+    connect(s, &CameraSession::gvgRead, this, &LumeyeGUI::gvgRead);
+    connect(s, &CameraSession::factoryReset, this, &LumeyeGUI::factoryReset);
+    connect(s, &CameraSession::registerRead, this, &LumeyeGUI::registerRead);
+    connect(s, &CameraSession::settingsRead, this, &LumeyeGUI::settingsRead);
+}
+
+void LumeyeGUI::restoreLastRun()
+{
+    chrome->restoreLastRun();
+}
+
+void LumeyeGUI::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    chrome->windowShown(event);
+}
+
+// Closing first stops the camera operation under way, then asks about
+// unsaved changes of the table; a window that closes has its port closed.
+void LumeyeGUI::closeEvent(QCloseEvent* event)
+{
+    session->cancel();
+    session->setStreaming(false);
+    if (!table->mayClose()) {
+        event->ignore();
+        return;
+    }
+    chrome->windowClosing();
+    if (ui.pushButton_connect->isChecked())
+        session->closePort();
+    QWidget::closeEvent(event);
 }

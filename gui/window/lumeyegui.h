@@ -1,30 +1,40 @@
-// The tool's main window: the form with every control, the current camera
-// link and the 300 ms timer that drives streaming, single captures and the
-// exchange of camera settings. Every user action is one of its slots; each
-// reports its outcome in the status line.
+// The tool's main window: the form with every control, the camera and the
+// 300 ms timer that drives streaming, single captures and the exchange of
+// camera settings. Every user action is one of its slots; each reports its
+// outcome in the status line.
+//
+// The slots are short: each hands its work to one of the window's helpers
+// and shows the outcome.
+//  - CameraSession (session): every operation on the camera, in a thread
+//    of its own; a slot asks, and the outcome comes back to one of the
+//    handlers below.
+//  - TableDocument (table): the colour table's undo history, its files and
+//    the window title.
+//  - WindowChrome (chrome): what the window shows of its own state, the
+//    operation under way with its Cancel, the tooltips and the last run.
 #pragma once
 
+#include "camerasession.h"
+#include "camerasettings.h"
+#include "filechoice.h"
 #include "ui_lumeyegui.h"
+#include "windowchrome.h"
 
-#include <QElapsedTimer>
-#include <QHash>
 #include <QWidget>
 
-#include <deque>
-#include <functional>
-
 class DataLink;
-class TableHistory;
 class QCloseEvent;
 class QMouseEvent;
 class QShowEvent;
 class QTimer;
-struct RegionTable;
+class TableDocument;
+class TableHistory;
 
 class LumeyeGUI : public QWidget {
     Q_OBJECT
 public:
     explicit LumeyeGUI(QWidget* parent = nullptr);
+    // Ends the camera session (the port is closed) before the widgets go.
     ~LumeyeGUI() override;
 
     // Brings back what the last run left in the settings: the connection
@@ -35,21 +45,25 @@ public:
     // showing the window.
     void restoreLastRun();
     // Keys of the last run in the settings.
-    static constexpr const char* CONNECTION_TYPE_KEY = "connection/type";
-    static constexpr const char* PORT_KEY = "connection/port";
-    static constexpr const char* LUT_SAVE_FOLDER = "folders/lutSave";
-    static constexpr const char* LUT_LOAD_FOLDER = "folders/lutLoad";
-    static constexpr const char* IMAGE_SAVE_FOLDER = "folders/imageSave";
-    static constexpr const char* IMAGE_LOAD_FOLDER = "folders/imageLoad";
-    static constexpr const char* GEOMETRY_KEY = "window/geometry";
-    static constexpr const char* ZOOM_KEY = "window/zoom";
-    static constexpr int MAX_REMEMBERED_PORT = 255;
+    static constexpr const char* CONNECTION_TYPE_KEY = WindowChrome::CONNECTION_TYPE_KEY;
+    static constexpr const char* PORT_KEY = WindowChrome::PORT_KEY;
+    static constexpr const char* LUT_SAVE_FOLDER = ::LUT_SAVE_FOLDER;
+    static constexpr const char* LUT_LOAD_FOLDER = ::LUT_LOAD_FOLDER;
+    static constexpr const char* IMAGE_SAVE_FOLDER = ::IMAGE_SAVE_FOLDER;
+    static constexpr const char* IMAGE_LOAD_FOLDER = ::IMAGE_LOAD_FOLDER;
+    static constexpr const char* GEOMETRY_KEY = WindowChrome::GEOMETRY_KEY;
+    static constexpr const char* ZOOM_KEY = WindowChrome::ZOOM_KEY;
+    static constexpr int MAX_REMEMBERED_PORT = WindowChrome::MAX_REMEMBERED_PORT;
 
     Ui::LumeyeGUIClass ui;
-    DataLink* link;         // owned; null until a connection type is chosen
+    // The session's current link, null until a connection type is chosen.
+    // Only for looking at: the link is used by the session's thread alone,
+    // never on the GUI thread.
+    DataLink* link;
     QTimer* timer;          // child of the window, fires every 300 ms
     bool settingsChanged;   // a settings control changed since the last tick
-    TableHistory* history;  // child of the window: undo, redo, unsaved changes
+    CameraSession* session;  // child of the window
+    TableHistory* history;  // the table's undo history (the table document's)
 
 public slots:
     // Connection.
@@ -98,99 +112,48 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Marks the window as inside a link operation for one scope. The
-    // progress dialogs of long operations process events, which can deliver
-    // a timer tick while the link is still busy; timerTick stays out of the
-    // link while the flag is set. Restores the previous state, so scopes
-    // nest. When the outermost scope ends and the device turned out to be
-    // gone, the window disconnects and says so.
-    class LinkBusy {
-    public:
-        explicit LinkBusy(LumeyeGUI* window) : window_(window), previous_(window->linkBusy)
-        {
-            window_->linkBusy = true;
-        }
-        ~LinkBusy()
-        {
-            window_->linkBusy = previous_;
-            if (!previous_)
-                window_->noticeLostDevice();
-        }
-        LinkBusy(const LinkBusy&) = delete;
-        LinkBusy& operator=(const LinkBusy&) = delete;
-
-    private:
-        LumeyeGUI* window_;
-        bool previous_;
-    };
+    // The outcomes the camera session hands back, each the other half of a
+    // slot above.
+    void connectSession();
+    void portsScanned(bool found, const QStringList& ports);
+    void portOpened(const CameraOutcome& outcome, const QString& message, bool inUse);
+    void portClosed();
+    void cameraChecked(const CameraOutcome& outcome, const QString& message);
+    void connectionLost();
+    void captured(const CameraOutcome& outcome, const QByteArray& frame);
+    void streamed(const CameraOutcome& outcome, const QByteArray& frame);
+    void lutWritten(const CameraOutcome& outcome, const QByteArray& sent);
+    void lutRead(const CameraOutcome& outcome, const QByteArray& cameraTable);
+    void regionsRead(const CameraOutcome& outcome, const RegionTable& table, const QString& message);
+    void gridRead(const CameraOutcome& outcome, const GridResult& grid);
+    void gvgRead(const CameraOutcome& outcome, const GvgResult& gvg);
+    void factoryReset(const CameraOutcome& outcome, const std::vector<int>& unanswered, int written);
+    void registerRead(const CameraOutcome& outcome, int value);
+    void settingsRead(const CameraOutcome& outcome, const QByteArray& registers);
 
     // Connection.
     void enableConnectedControls();
     void enableDisconnectedControls();
-    void noticeLostDevice();
     // Capture.
-    void captureStream();
-    bool captureSample();
+    void streamStep();
+    void streamSwitched(bool on);
+    void showFrame(const QByteArray& frame);
     void displayFrame();
-    // Camera settings exchange of the timer tick.
-    bool settingsPageActive() const;
-    void writeSettings();
-    void writeSettingsModel30();
-    void readSettingsBack();
-
-    // The table's history: one undo step per change, the file the table
-    // came from or went to in the title, and the question before closing
-    // over unsaved changes.
-    void setUpHistory();
-    void recordTableChange();
-    // Runs an edit of the LUT view as one undo step of this name.
-    void editTableAs(const QString& stepText, const std::function<void()>& edit);
+    // An undo, a redo or a file replaced the table.
     void redrawTable();
-    void tableMatchesFile(const QString& fileName);
-    void tableMatchesCamera(bool read);
-    void showHistoryState();
-    bool mayCloseTable();
+    // Camera settings.
+    bool settingsPageActive() const;
+    CameraSettings settingsOfControls() const;
+    void showSettings(const CameraSettings& settings);
 
-    // What the window shows of its state: the connection lamp, the class
-    // swatches and counts, the region table, the stream's frame rate and
-    // the zoom of the camera images.
-    void setUpDisplay();
-    void showConnectionState();
-    void updateClassCounts();
-    void showRegionTable(const RegionTable& table);
-    void clearRegionTable();
-    void noteStreamFrame(bool captured);
-    void clearStreamRate();
-    void zoomChoiceChanged(int choice);
-    void fitImageZoom();
-    QSize contentMinimum();
-    // Tooltips: what each control does and, while it is disabled, why.
-    void setUpHints();
-    void updateControlHints();
-    // The last run, kept in the settings.
-    void rememberConnectionType(int index);
-    void rememberPort();
-    void selectRememberedPort();
-    QString lastFolder(const char* key) const;
-    QString savingName(QString fileName, const QString& suffix, const QString& caption);
-    void rememberFolder(const char* key, const QString& fileName);
-    void placeForFirstStart();
-    void fitFirstStartToContent();
-    QSize sizeForContent();
-    static bool onAScreen(const QRect& place);
-
-    bool linkBusy = false;  // a slot is inside a link operation
+    TableDocument* table;
+    WindowChrome* chrome;
     int connectedPort = 0;  // the port number Connect opened
-    bool firstStart = false;  // no remembered geometry: size the window when it is first shown
-    bool checkRestoredSize = false;  // a remembered geometry: check it against the content when first shown
-    QString nextStepText;     // names the undo step of the table change under way; empty for a pick
-    QString tableFile;        // the file the table last came from or went to
-
-    QLabel* classCounts[8];  // beside the class buttons
-    QElapsedTimer streamClock;
-    std::deque<qint64> streamFrames;         // times (ns) of the stream's recent frames
-    QHash<QWidget*, QString> controlPurpose;  // what each control does
+    // Counts the changes of settings controls: a tick that asks for a
+    // capture clears settingsChanged once the picture is in, unless a
+    // control changed meanwhile.
+    quint64 settingsGeneration = 0;
+    quint64 sampleSettingsGeneration = 0;
 };

@@ -1,17 +1,15 @@
 // The timer tick, the engine of the window: it keeps the camera settings in
-// step, captures while streaming and performs the single capture that the
-// checked "Sample Image" button asks for. Captured frames land in the LUT
-// view's frame and are shown in the camera image, the overlay and the table
-// view.
+// step, keeps the stream going and asks for the single capture that the
+// checked "Sample Image" button wants. The link work runs in the camera
+// session's thread; the tick only decides what to ask for. Captured frames
+// land in the LUT view's frame and are shown in the camera image, the
+// overlay and the table view.
 #include "lumeyegui.h"
 
-#include "datalink.h"
-
-#include <QProgressDialog>
+#include <cstring>
 
 namespace {
 const int SETTINGS_PAGE = 1;
-const int PROGRESS_SHOW_MS = 100;
 }  // namespace
 
 // The two capture buttons act only through their checked state.
@@ -22,25 +20,34 @@ void LumeyeGUI::timerTick()
 {
     if (!link)
         return;
-    // Another slot's progress dialog delivered this tick while that slot is
-    // still inside the link: skip it; pending setting changes stay pending.
-    if (linkBusy)
+    // An operation still runs or waits, the user's or one a tick asked for:
+    // ask for nothing more; pending setting changes stay pending.
+    if (session->busy())
         return;
-    LinkBusy busy(this);
 
-    if (link->portOpen) {
-        if (settingsChanged && ui.autoUpdateSettings->isChecked() && settingsPageActive())
-            writeSettings();
-        else if (settingsPageActive() && ui.autoUpdateSettings->isChecked() && link->camModel != CAM_MODEL_30)
-            readSettingsBack();
+    bool asked = false;
+    if (session->portOpen()) {
+        if (settingsChanged && ui.autoUpdateSettings->isChecked() && settingsPageActive()) {
+            session->writeSettings(settingsWrites(settingsOfControls(), session->cameraModel()));
+            asked = true;
+        } else if (settingsPageActive() && ui.autoUpdateSettings->isChecked() &&
+                   session->cameraModel() != CAM_MODEL_30) {
+            session->readSettings();
+            asked = true;
+        }
     }
-    if (ui.pushButton_stream->isChecked() && link->camModel == CAM_MODEL_20)
-        captureStream();
-    else
-        clearStreamRate();
-    if (ui.pushButton_sample->isChecked() && !captureSample())
+    streamStep();
+    if (ui.pushButton_sample->isChecked()) {
+        // settingsChanged is cleared once the picture is in; a failed
+        // capture leaves it set, so pending changes are written next time.
+        session->capture();
+        sampleSettingsGeneration = settingsGeneration;
         return;
-    // Last: the read-back above moved controls and set the flag again.
+    }
+    // With nothing else to do, a look whether the camera is still there.
+    if (!asked && session->portOpen() && !session->streaming())
+        session->checkPresence();
+    // Last: a read-back's changes of the controls are not written back.
     settingsChanged = false;
 }
 
@@ -49,29 +56,67 @@ bool LumeyeGUI::settingsPageActive() const
     return ui.tabWidget->currentIndex() == SETTINGS_PAGE;
 }
 
-// A failed stream capture is silent: the frame as it stands is shown again.
-// Only the frame rate beside the Stream button notes it.
-void LumeyeGUI::captureStream()
+// Streaming runs in the session, picture after picture; the tick switches
+// it on and off. With the port closed a capture would fail at once without
+// a byte on the line, so the frame as it stands is shown again instead.
+void LumeyeGUI::streamStep()
 {
-    const bool captured = link->captureImage(ui.lutView->frameData(), nullptr);
-    displayFrame();
-    noteStreamFrame(captured);
-}
-
-bool LumeyeGUI::captureSample()
-{
-    QProgressDialog progress(QStringLiteral("Capturing Image..."), QString(), 0, 100, this);
-    progress.setMinimumDuration(PROGRESS_SHOW_MS);
-    progress.setWindowModality(Qt::WindowModal);
-    if (!link->captureImage(ui.lutView->frameData(), &progress)) {
-        ui.status->setText(QStringLiteral("Error Capturing the Image!"));
-        ui.pushButton_sample->setChecked(false);
-        return false;
+    const bool wanted = ui.pushButton_stream->isChecked() && session->cameraModel() == CAM_MODEL_20;
+    if (!wanted) {
+        session->setStreaming(false);
+        chrome->clearStreamRate();
+        return;
+    }
+    if (session->portOpen()) {
+        session->setStreaming(true);
+        return;
     }
     displayFrame();
-    progress.setValue(100);
+    chrome->noteStreamFrame(false);
+}
+
+// A failed stream capture is silent: the frame as it stands is shown again.
+// Only the frame rate beside the Stream button notes it. A picture the
+// stream's end cut short is not shown.
+void LumeyeGUI::streamed(const CameraOutcome& outcome, const QByteArray& frame)
+{
+    if (outcome.cancelled)
+        return;
+    if (outcome.ok)
+        showFrame(frame);
+    else
+        displayFrame();
+    if (ui.pushButton_stream->isChecked())
+        chrome->noteStreamFrame(outcome.ok);
+}
+
+// Switching the stream off stops it at once, the picture under way too.
+void LumeyeGUI::streamSwitched(bool on)
+{
+    if (!on && session->streaming()) {
+        session->setStreaming(false);
+        ui.status->setText(QStringLiteral("Stream stopped"));
+    }
+}
+
+void LumeyeGUI::captured(const CameraOutcome& outcome, const QByteArray& frame)
+{
     ui.pushButton_sample->setChecked(false);
-    return true;
+    if (outcome.ok) {
+        showFrame(frame);
+        if (settingsGeneration == sampleSettingsGeneration)
+            settingsChanged = false;
+    } else if (outcome.cancelled) {
+        ui.status->setText(QStringLiteral("Capture cancelled"));
+    } else if (!outcome.lost) {
+        ui.status->setText(QStringLiteral("Error Capturing the Image!"));
+    }
+}
+
+void LumeyeGUI::showFrame(const QByteArray& frame)
+{
+    std::memcpy(ui.lutView->frameData(), frame.constData(), FRAME_SIZE);
+    displayFrame();
 }
 
 void LumeyeGUI::displayFrame()
@@ -83,6 +128,6 @@ void LumeyeGUI::displayFrame()
     updateLutImage();
     if (!ui.pushButton_saveImage->isEnabled()) {
         ui.pushButton_saveImage->setEnabled(true);
-        updateControlHints();
+        chrome->updateControlHints();
     }
 }

@@ -28,7 +28,7 @@ void LumeyeGUI::saveImageClicked()
     if (typed.isEmpty())
         return;
     const QString fileName =
-        savingName(typed, chosen == raw ? QStringLiteral("raw") : QStringLiteral("png"), tr("Save Image"));
+        savingName(this, typed, chosen == raw ? QStringLiteral("raw") : QStringLiteral("png"), tr("Save Image"));
     if (fileName.isEmpty())
         return;
     const QString suffix = QFileInfo(fileName).suffix().toLower();

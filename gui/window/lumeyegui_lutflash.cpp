@@ -1,70 +1,63 @@
-// Moving the colour table between the editor and the camera, with a
-// progress dialog whose button can stop the transfer between blocks.
+// Moving the colour table between the editor and the camera. The transfer
+// runs in the camera session's thread; Cancel (the button, Esc) stops it at
+// the next block, where it ends cleanly.
 #include "lumeyegui.h"
 
-#include "datalink.h"
-#include "tablehistory.h"
+#include "tabledocument.h"
 
-#include <QProgressDialog>
-
-#include <cstring>
 
 namespace {
-const int PROGRESS_SHOW_MS = 100;
-
-// The dialog of a table transfer; the link advances it and polls its button.
-void setUpTransferDialog(QProgressDialog& progress)
+QByteArray tableOf(LUTView& view)
 {
-    progress.setMinimumDuration(PROGRESS_SHOW_MS);
-    progress.setWindowModality(Qt::WindowModal);
+    return QByteArray(reinterpret_cast<const char*>(view.lutData()), LUT_SIZE);
 }
 }  // namespace
 
-// A transfer stopped with the dialog's button ends cleanly and the link
-// reports success, but only part of the table has moved: the window says so
-// instead of claiming success. The flag still set after the link returned
-// means the link saw it, since the link processes events only right before
-// it checks the button.
+// The table as it stands when the button is pressed is what is sent; it can
+// be edited meanwhile.
 void LumeyeGUI::writeLutClicked()
 {
-    if (!link)
-        return;
-    LinkBusy busy(this);
-    QProgressDialog progress(QStringLiteral("Writing LUT..."), QStringLiteral("Abort Write"), 0, 100, this);
-    setUpTransferDialog(progress);
-    if (!link->writeLut(ui.lutView->lutData(), &progress)) {
-        ui.status->setText(QStringLiteral("Error Writing LUT"));
-    } else if (progress.wasCanceled()) {
-        ui.status->setText(QStringLiteral("LUT Write Aborted"));
-    } else {
-        ui.status->setText(QStringLiteral("LUT Written Successfully"));
-        tableMatchesCamera(false);
-    }
-    progress.setValue(100);
+    if (link)
+        session->writeLut(tableOf(*ui.lutView));
 }
 
-// The camera's table arrives in a buffer of its own and replaces the
-// editor's table only when all of it came: a failed or aborted read leaves
-// the user's unsaved edits as they were.
+// A transfer stopped part-way ends cleanly and the link reports success,
+// but only part of the table has moved: the window says so instead of
+// claiming success. The table counts as the camera's only while it is still
+// the one that was sent.
+void LumeyeGUI::lutWritten(const CameraOutcome& outcome, const QByteArray& sent)
+{
+    if (outcome.cancelled) {
+        ui.status->setText(QStringLiteral("LUT Write Aborted"));
+    } else if (!outcome.ok) {
+        if (!outcome.lost)
+            ui.status->setText(QStringLiteral("Error Writing LUT"));
+    } else {
+        ui.status->setText(QStringLiteral("LUT Written Successfully"));
+        table->flashed(sent);
+    }
+}
+
 void LumeyeGUI::readLutClicked()
 {
-    if (!link)
-        return;
-    LinkBusy busy(this);
-    QProgressDialog progress(QStringLiteral("Reading LUT..."), QStringLiteral("Abort Read"), 0, 100, this);
-    setUpTransferDialog(progress);
-    unsigned char table[LUT_SIZE];
-    if (!link->readLut(table, &progress)) {
-        ui.status->setText(QStringLiteral("Error Reading LUT"));
-    } else if (progress.wasCanceled()) {
+    if (link)
+        session->readLut();
+}
+
+// The camera's table replaces the editor's table only when all of it came:
+// a failed or aborted read leaves the user's unsaved edits as they were.
+// The views are redrawn either way.
+void LumeyeGUI::lutRead(const CameraOutcome& outcome, const QByteArray& cameraTable)
+{
+    if (outcome.cancelled) {
         ui.status->setText(QStringLiteral("LUT Read Aborted"));
+    } else if (!outcome.ok) {
+        if (!outcome.lost)
+            ui.status->setText(QStringLiteral("Error Reading LUT"));
     } else {
-        std::memcpy(ui.lutView->lutData(), table, LUT_SIZE);
+        table->takeCameraTable(cameraTable);
         ui.status->setText(QStringLiteral("LUT Read Successfully"));
-        history->record(tr("Read LUT"));
-        tableMatchesCamera(true);
     }
     ui.lutView->renderLut();
     updateLutImage();
-    progress.setValue(100);
 }

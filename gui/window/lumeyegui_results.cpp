@@ -1,82 +1,85 @@
 // The camera's own image processing: it finds colour regions, a coarse
 // colour grid or the GVG edge field, and the window draws the result over
-// the last frame it captured.
+// the last frame it captured. The camera's work and the reads run in the
+// camera session's thread; Cancel stops the wait for the result.
 #include "lumeyegui.h"
 
-#include "datalink.h"
 #include "resultdrawing.h"
 
-#include <cstring>
-
 namespace {
-const int MESSAGE_SIZE = 1024;
-
 // The last captured frame as the picture to draw on.
-QImage baseImage(const LUTView& view)
+QPixmap basePicture(const LUTView& view)
 {
     QImage image(FRAME_WIDTH, FRAME_HEIGHT, QImage::Format_ARGB32);
     view.renderFrame(image);
-    return image;
+    return QPixmap::fromImage(image);
 }
-
 }  // namespace
 
 void LumeyeGUI::regionResults()
 {
-    if (!link)
+    if (link)
+        session->readRegions(QByteArrayLiteral("msg:"));
+}
+
+// The link's text, on failure as on success.
+void LumeyeGUI::regionsRead(const CameraOutcome& outcome, const RegionTable& table, const QString& message)
+{
+    if (outcome.cancelled) {
+        ui.status->setText(QStringLiteral("Region cancelled"));
         return;
-    LinkBusy busy(this);
-    char message[MESSAGE_SIZE] = "msg:";
-    const QImage image = baseImage(*ui.lutView);
-    RegionTable table;
-    std::memset(&table, 0, sizeof table);
-    const bool ok = link->readRegions(&table, message, sizeof message);
-    if (ok) {
-        QPixmap pixmap = QPixmap::fromImage(image);
+    }
+    if (outcome.ok) {
+        QPixmap pixmap = basePicture(*ui.lutView);
         drawRegions(pixmap, table, *ui.lutView);
         ui.resultImage->setPixmap(pixmap);
-        showRegionTable(table);
+        chrome->showRegionTable(table);
     }
-    // The link's text, on failure as on success.
-    ui.status->setText(QString::fromLatin1(message));
+    if (!outcome.lost)
+        ui.status->setText(message);
 }
 
 void LumeyeGUI::gridingResults()
 {
-    if (!link)
-        return;
-    LinkBusy busy(this);
-    char message[MESSAGE_SIZE] = " ";
-    const QImage image = baseImage(*ui.lutView);
-    GridResult grid;
-    std::memset(&grid, 0, sizeof grid);
-    if (!link->readGriding(&grid, message, sizeof message)) {
-        ui.status->setText(QStringLiteral("Error Reading Grid"));
-        return;
+    if (link)
+        session->readGrid();
+}
+
+// The grid and GVG reads leave the message as it was: one space.
+void LumeyeGUI::gridRead(const CameraOutcome& outcome, const GridResult& grid)
+{
+    if (outcome.cancelled) {
+        ui.status->setText(QStringLiteral("Gridding cancelled"));
+    } else if (!outcome.ok) {
+        if (!outcome.lost)
+            ui.status->setText(QStringLiteral("Error Reading Grid"));
+    } else {
+        QPixmap pixmap = basePicture(*ui.lutView);
+        drawGrid(pixmap, grid, *ui.lutView);
+        ui.resultImage->setPixmap(pixmap);
+        chrome->clearRegionTable();
+        ui.status->setText(QStringLiteral(" "));
     }
-    QPixmap pixmap = QPixmap::fromImage(image);
-    drawGrid(pixmap, grid, *ui.lutView);
-    ui.resultImage->setPixmap(pixmap);
-    clearRegionTable();
-    ui.status->setText(QString::fromLatin1(message));
 }
 
 void LumeyeGUI::GVGResults()
 {
-    if (!link)
-        return;
-    LinkBusy busy(this);
-    char message[MESSAGE_SIZE] = " ";
-    const QImage image = baseImage(*ui.lutView);
-    GvgResult gvg;
-    std::memset(&gvg, 0, sizeof gvg);
-    if (!link->readGVG(&gvg, message, sizeof message)) {
-        ui.status->setText(QStringLiteral("Error Reading GVG"));
-        return;
+    if (link)
+        session->readGvg();
+}
+
+void LumeyeGUI::gvgRead(const CameraOutcome& outcome, const GvgResult& gvg)
+{
+    if (outcome.cancelled) {
+        ui.status->setText(QStringLiteral("GVG cancelled"));
+    } else if (!outcome.ok) {
+        if (!outcome.lost)
+            ui.status->setText(QStringLiteral("Error Reading GVG"));
+    } else {
+        QPixmap pixmap = basePicture(*ui.lutView);
+        drawGvg(pixmap, gvg);
+        ui.resultImage->setPixmap(pixmap);
+        chrome->clearRegionTable();
+        ui.status->setText(QStringLiteral(" "));
     }
-    QPixmap pixmap = QPixmap::fromImage(image);
-    drawGvg(pixmap, gvg);
-    ui.resultImage->setPixmap(pixmap);
-    clearRegionTable();
-    ui.status->setText(QString::fromLatin1(message));
 }

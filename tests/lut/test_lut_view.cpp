@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -384,4 +385,69 @@ TEST(LutViewGrowth, DragsTurnAcrossTheWholeView)
     waitPastMoveInterval();
     moveHeld(view, QPoint(760, 500));
     EXPECT_NE(viewImage(view), before);
+}
+
+// A shown view that changes size paints its last picture scaled to the new
+// size, with nothing rendered meanwhile, and renders once the size has
+// settled; a click before then renders first, so it picks the colour a
+// render at the new size shows.
+class LutViewResize : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        view.resize(500, 300);
+        view.show();
+        fillFrame(view.frameData(), 10, 4);
+        view.lutData()[lutIndex(10, 4, 4)] = 2;
+        view.renderLut();
+        rendered = viewImage(view);
+        view.resize(1000, 600);
+    }
+
+    // What a render at the view's size shows.
+    QImage freshRender()
+    {
+        LUTView fresh;
+        fresh.resize(view.size());
+        fresh.show();
+        std::memcpy(fresh.frameData(), view.frameData(), FRAME_SIZE);
+        std::memcpy(fresh.lutData(), view.lutData(), LUT_SIZE);
+        fresh.renderLut();
+        return viewImage(fresh);
+    }
+
+    LUTView view;
+    QImage rendered;
+};
+
+TEST_F(LutViewResize, PaintsTheLastPictureScaledUntilTheSizeSettles)
+{
+    EXPECT_EQ(viewImage(view), rendered) << "no render while the size changes";
+    const QImage painted = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(painted.size(), QSize(1000, 600));
+    // The class frame of cell (10, 4, 4), drawn at scale 1 around (186, 182),
+    // lands where a render at scale 2 puts it: around (372, 364).
+    const QRect frameBefore = boundsOfColor(rendered, 0xFFFF0000);
+    const QRect frameScaled = boundsOfColor(painted, 0xFFFF0000);
+    EXPECT_NEAR(frameScaled.center().x(), 2 * frameBefore.center().x(), 2);
+    EXPECT_NEAR(frameScaled.center().y(), 2 * frameBefore.center().y(), 2);
+    EXPECT_NEAR(frameScaled.width(), 2 * frameBefore.width(), 2);
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view.viewPixmap().size() == QSize(1000, 600); }, 10000));
+    EXPECT_EQ(view.viewScale(), 2);
+    EXPECT_EQ(viewImage(view), freshRender());
+    EXPECT_EQ(view.grab().toImage().convertToFormat(QImage::Format_ARGB32), viewImage(view));
+}
+
+TEST_F(LutViewResize, ClickBeforeTheSizeSettlesPicksWhatARenderShows)
+{
+    const QImage settled = freshRender();
+    const QPoint at = boundsOfColor(settled, 0xFFFF0000).center();
+    const QRgb shown = settled.pixel(at);
+    ASSERT_NE(shown | 0xFF000000, BLACK);
+    view.currentClass = 6;
+    press(view, at);
+    release(view, at);
+    EXPECT_EQ(view.viewPixmap().size(), QSize(1000, 600));
+    EXPECT_EQ(view.lutData()[firstCellWithColor(shown | 0xFF000000)], 6);
 }

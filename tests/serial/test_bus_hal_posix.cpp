@@ -102,6 +102,38 @@ TEST_F(PosixSerialPort, RefusesADeviceThatIsNotATerminal)
     unlink(notTty.c_str());
 }
 
+// The look at an idle port finds a vanished device without taking any of
+// the bytes it sent: they are still there for the next read.
+TEST_F(PosixSerialPort, LookForAVanishedDeviceLeavesTheReceivedBytes)
+{
+    ASSERT_TRUE(peer.ok());
+    EXPECT_EQ(bus_hal_check_lost(), 0) << "no port open";
+    ASSERT_EQ(bus_hal_open(3, 1000000.0f), 1);
+    peer.start();
+    const Bytes sent = {0x11, 0x22, 0x33};
+    ASSERT_TRUE(peer.send(sent));
+    unsigned char first = 0;
+    for (int wait = 0; wait < 10000 && bus_hal_rx(&first, 1) == 0; ++wait) {
+    }
+    ASSERT_EQ(first, 0x11);
+    EXPECT_EQ(bus_hal_check_lost(), 0);
+    EXPECT_EQ(bus_hal_lost(), 0);
+    unsigned char rest[2] = {0, 0};
+    int got = 0;
+    for (int wait = 0; wait < 10000 && got < 2; ++wait) {
+        const int n = bus_hal_rx(rest + got, 2 - got);
+        if (n > 0)
+            got += n;
+    }
+    EXPECT_EQ(Bytes(rest, rest + 2), Bytes(sent.begin() + 1, sent.end()));
+
+    peer.hangUp();
+    EXPECT_EQ(bus_hal_check_lost(), 1);
+    EXPECT_EQ(bus_hal_lost(), 1) << "the lost state stays until the port is closed";
+    bus_hal_close();
+    EXPECT_EQ(bus_hal_lost(), 0);
+}
+
 TEST_F(PosixSerialPort, PacketLayerOpensAtTwoMegabaudOverBaudNumberPlusOne)
 {
     ASSERT_TRUE(peer.ok());

@@ -3,8 +3,10 @@
 // as COM3, it connects, captures a picture, picks the scene's objects into
 // classes with clicks on the camera image, takes the last pick back and
 // brings it back, flashes the table, lets the camera find the regions,
-// turns the 3-D view with a drag, streams, and is refused a LUT file one
-// byte short.
+// turns the 3-D view with a drag, streams, is refused a LUT file one byte
+// short, and at last captures through the slow CM5 link, shown while the
+// picture comes and after it was cancelled. The emulator answers at the
+// line's own speed, as a camera does.
 //   window_shots OUTPUT_FOLDER [WIDTHxHEIGHT]
 // Without a size the window opens as on a first start. Run it under Xvfb
 // for the platform's real look, for example:
@@ -44,6 +46,17 @@ void settle(int ms = 50)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(5);
     } while (clock.elapsed() < ms);
+}
+
+// Lets the window run until its camera session has done what was asked.
+void settleSession(const LumeyeGUI& window)
+{
+    QElapsedTimer clock;
+    clock.start();
+    do
+        settle(10);
+    while (window.session->busy() && clock.elapsed() < 30000);
+    settle();
 }
 
 // The centre of a scene object on screen, at the view's zoom.
@@ -90,6 +103,7 @@ int main(int argc, char** argv)
     CamSimOptions options;
     options.model = 20;
     options.seed = seed;
+    options.paceBaud = -1;
     CamSim camera(options);
     camera.start(pty.masterFd());
 
@@ -106,11 +120,13 @@ int main(int argc, char** argv)
     // opening the port list scans, then Connect.
     Ui::LumeyeGUIClass& ui = window.ui;
     ui.comboBox_port->showPopup();
+    settleSession(window);
     ui.comboBox_port->hidePopup();
     ui.pushButton_connect->click();
+    settleSession(window);
     ui.pushButton_sample->click();
     window.timerTick();
-    settle();
+    settleSession(window);
 
     // Pick each object into its own class by clicking it; the emulator's
     // first picture is frame 0 of its scene.
@@ -146,23 +162,24 @@ int main(int argc, char** argv)
     ui.lutView->grab().save(folder + "/lutview_turned.png");
 
     ui.WriteLUT->click();
+    settleSession(window);
     ui.buttonRegion->click();
-    settle();
+    settleSession(window);
     window.grab().save(folder + "/window_region.png");
 
     ui.tabWidget->setCurrentIndex(1);
     settle();
     window.grab().save(folder + "/window_settings.png");
 
-    // Stream for a little over a second, a tick every 300 ms as the timer gives them.
+    // Stream for a little over a second: the first tick starts it, and the
+    // pictures come as fast as the line carries them.
     ui.tabWidget->setCurrentIndex(0);
     ui.pushButton_stream->click();
-    for (int tick = 0; tick < 5; ++tick) {
-        window.timerTick();
-        settle(300);
-    }
+    window.timerTick();
+    settle(1500);
     window.grab().save(folder + "/window_stream.png");
     ui.pushButton_stream->click();
+    settleSession(window);
 
     // A LUT file one byte short: refused, the table as it was.
     QFile shortTable(settingsFolder.filePath("ball.lut"));
@@ -175,6 +192,22 @@ int main(int argc, char** argv)
     settle();
     window.grab().save(folder + "/window_refused_lut.png");
     ui.pushButton_connect->click();
+    settleSession(window);
+
+    // Through the CM5 link a picture takes 3.4 s: the window while it comes,
+    // and once Cancel stopped it.
+    ui.comboBox_conntype->setCurrentIndex(2);
+    ui.pushButton_connect->click();
+    settleSession(window);
+    ui.pushButton_sample->click();
+    window.timerTick();
+    settle(1200);
+    window.grab().save(folder + "/window_busy.png");
+    ui.operationCancel->click();
+    settleSession(window);
+    window.grab().save(folder + "/window_cancelled.png");
+    ui.pushButton_connect->click();
+    settleSession(window);
     camera.stop();
     return 0;
 }

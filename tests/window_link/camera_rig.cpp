@@ -5,7 +5,8 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QPixmap>
-#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
 #include <QThread>
 
 #include <algorithm>
@@ -50,9 +51,8 @@ CamSimOptions slowCamera()
 CancelWhenShown::CancelWhenShown(LumeyeGUI& window)
 {
     QObject::connect(&timer, &QTimer::timeout, [&window, this] {
-        QProgressDialog* progress = window.findChild<QProgressDialog*>();
-        if (progress && progress->isVisible()) {
-            progress->cancel();
+        if (!cancelled && !window.ui.operationStrip->isHidden()) {
+            window.ui.operationCancel->click();
             cancelled = true;
         }
     });
@@ -74,16 +74,35 @@ void chooseConnection(LumeyeGUI& window, int type)
     types->setCurrentIndex(type);
 }
 
+bool waitForEvents(const std::function<bool()>& condition, int timeoutMs)
+{
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+bool waitForSession(LumeyeGUI& window)
+{
+    return waitForEvents([&window] { return !window.session->busy(); });
+}
+
+void tick(LumeyeGUI& window)
+{
+    window.timerTick();
+    EXPECT_TRUE(waitForSession(window)) << "the tick's work never ended";
+}
+
 void connectWindow(LumeyeGUI& window, int type)
 {
     chooseConnection(window, type);
     window.portsFocused();
+    EXPECT_TRUE(waitForSession(window)) << "the scan never ended";
     window.ui.pushButton_connect->click();
+    EXPECT_TRUE(waitForSession(window)) << "connecting never ended";
 }
 
 void disconnectWindow(LumeyeGUI& window)
 {
     window.ui.pushButton_connect->click();
+    EXPECT_TRUE(waitForSession(window)) << "disconnecting never ended";
 }
 
 int countPacket(const CamBytes& bytes, const CamBytes& packet)

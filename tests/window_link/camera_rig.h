@@ -34,12 +34,24 @@ public:
 
 CamSimOptions cameraModel(int model);
 
+// The longest a test waits for the window's camera session: an upper bound
+// for a loaded machine, left as soon as the session is done.
+const int SESSION_WAIT_MS = 30000;
+
+// Processes the window's events until its camera session has nothing left
+// to run or deliver (the stream aside); false when it never got there.
+bool waitForSession(LumeyeGUI& window);
+// Processes events until the condition holds; false when it never did.
+bool waitForEvents(const std::function<bool()>& condition, int timeoutMs = SESSION_WAIT_MS);
+// One timer tick, and its outcome.
+void tick(LumeyeGUI& window);
+
 // Makes the window create the link of this type (only a change of the
 // selection does).
 void chooseConnection(LumeyeGUI& window, int type);
-// Chooses the type, scans the ports and clicks Connect.
+// Chooses the type, scans the ports and clicks Connect, and waits for it.
 void connectWindow(LumeyeGUI& window, int type);
-// Clicks Connect again: disconnects.
+// Clicks Connect again: disconnects, and waits for it.
 void disconnectWindow(LumeyeGUI& window);
 
 // How often a packet occurs in a byte stream.
@@ -60,8 +72,8 @@ CamBytes editorTable(LumeyeGUI& window);
 // to come up (the table takes about half a second).
 CamSimOptions slowCamera();
 
-// Presses the cancel button of the window's progress dialog as soon as the
-// dialog is up and processing events.
+// Presses the Cancel button beside the status line as soon as the window
+// shows it.
 class CancelWhenShown {
 public:
     explicit CancelWhenShown(LumeyeGUI& window);

@@ -1,6 +1,6 @@
-// While a slot is inside the link with its progress dialog up, the dialog's
-// event processing delivers timer ticks; none of them may reach the link.
-// Each test makes every tick want the link (pending settings, streaming)
+// While a camera operation runs in the window's camera session, the timer
+// keeps ticking; none of the ticks may ask the session for anything more.
+// Each test makes every tick want the camera (pending settings, streaming)
 // and lets the timer run fast during a long operation.
 #include "camera_rig.h"
 
@@ -24,6 +24,7 @@ protected:
     {
         startCamera(20, type, options);
         window.ui.autoUpdateSettings->setChecked(true);
+        ASSERT_TRUE(waitForSession(window));
         window.ui.gain->setValue(0x21);
         ASSERT_TRUE(window.settingsChanged);
         cam().clearRegisterWrites();
@@ -32,6 +33,17 @@ protected:
     void runTimerFast()
     {
         window.timer->start(10);
+    }
+    // Waits for the operation's end and stops the timer right there, before
+    // any tick after it.
+    void waitStoppingTimer()
+    {
+        QObject::connect(window.session, &CameraSession::operationChanged, window.timer, [this] {
+            if (window.session->operation() == CameraSession::Operation::None)
+                window.timer->stop();
+        });
+        EXPECT_TRUE(waitForSession(window));
+        window.timer->stop();
     }
     QSignalSpy ticks{window.timer, SIGNAL(timeout())};
 };
@@ -50,7 +62,7 @@ TEST_F(BusyWindow, FlashIsNotInterruptedByTicks)
     runTimerFast();
 
     window.ui.WriteLUT->click();
-    window.timer->stop();
+    waitStoppingTimer();
     EXPECT_GT(ticks.count(), 0);
     EXPECT_EQ(window.ui.status->text(), "LUT Written Successfully");
     EXPECT_EQ(cam().lut(), table);
@@ -60,9 +72,10 @@ TEST_F(BusyWindow, FlashIsNotInterruptedByTicks)
     EXPECT_TRUE(shownImage(window.ui.overlayImage).isNull());
     EXPECT_TRUE(window.settingsChanged);
 
+    // The next tick writes the settings, then the stream starts.
     window.timerTick();
+    EXPECT_TRUE(waitForEvents([this] { return countPacket(cam().bytesIn(), CAPTURE_PACKET) >= 1; }));
     EXPECT_EQ(cam().registerWrites().size(), 13u);
-    EXPECT_EQ(countPacket(cam().bytesIn(), CAPTURE_PACKET), 1);
 }
 
 TEST_F(BusyWindow, FactoryResetIsNotInterruptedByTicks)
@@ -87,16 +100,16 @@ TEST_F(BusyWindow, FactoryResetIsNotInterruptedByTicks)
     runTimerFast();
 
     window.ui.resetDefault->click();
-    window.timer->stop();
     QDir::setCurrent(previous);
+    waitStoppingTimer();
     EXPECT_GT(ticks.count(), 0);
     EXPECT_EQ(cam().registerWrites(), pairs);
     EXPECT_EQ(countPacket(cam().bytesIn(), CAPTURE_PACKET), 0);
     EXPECT_TRUE(window.settingsChanged);
 }
 
-// The sample capture's own dialog (a link that reports capture progress):
-// a tick delivered inside it must not start another tick's work.
+// A slow capture (a link that reports capture progress): a tick while it
+// runs must not start another tick's work.
 TEST_F(BusyWindow, SampleCaptureIsNotInterruptedByTicks)
 {
     CamSimOptions slow;
@@ -106,7 +119,7 @@ TEST_F(BusyWindow, SampleCaptureIsNotInterruptedByTicks)
     runTimerFast();
 
     window.timerTick();
-    window.timer->stop();
+    waitStoppingTimer();
     EXPECT_GT(ticks.count(), 0);
     EXPECT_FALSE(window.ui.pushButton_sample->isChecked());
     const CamBytes bandedCapture = {0x78, 0xFF, 0xFF, 0x64, 0x02, 0x0F, 0x8A};

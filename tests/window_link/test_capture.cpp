@@ -1,5 +1,6 @@
 // The timer tick: what it captures and when, what it shows, and when it
-// clears the settings-changed flag.
+// clears the settings-changed flag. The captures run in the window's camera
+// session; each test waits for their outcome.
 #include "camera_rig.h"
 
 #include "datalink.h"
@@ -37,7 +38,7 @@ TEST_F(WindowOnCamera, SampleCapturesOnceAndShowsTheFrame)
     EXPECT_TRUE(window.ui.pushButton_sample->isChecked());
     cam().clearWireLog();
 
-    window.timerTick();
+    tick(window);
     EXPECT_EQ(countPacket(cam().bytesIn(), CAPTURE_PACKET), 1);
     EXPECT_EQ(frameOf(window), cam().lastFrame());
     EXPECT_FALSE(window.ui.pushButton_sample->isChecked());
@@ -46,8 +47,24 @@ TEST_F(WindowOnCamera, SampleCapturesOnceAndShowsTheFrame)
     EXPECT_EQ(window.ui.status->text(), "previous");
     EXPECT_FALSE(window.settingsChanged);
 
-    window.timerTick();
+    tick(window);
     EXPECT_EQ(countPacket(cam().bytesIn(), CAPTURE_PACKET), 1);
+}
+
+// A setting changed while the picture is on its way stays pending for the
+// next tick to write.
+TEST_F(WindowOnCamera, SettingChangedDuringTheCaptureStaysPending)
+{
+    CamSimOptions slow;
+    slow.paceBaud = 200000;  // the picture takes about 0.1 s
+    startCamera(20, USB2DYN, slow);
+    window.ui.pushButton_sample->setChecked(true);
+    window.timerTick();
+    ASSERT_TRUE(window.session->busy());
+    window.ui.gain->setValue(0x22);
+    ASSERT_TRUE(waitForSession(window));
+    EXPECT_FALSE(window.ui.pushButton_sample->isChecked());
+    EXPECT_TRUE(window.settingsChanged);
 }
 
 // Every link fills the frame in the same layout.
@@ -57,21 +74,36 @@ TEST_F(WindowOnCamera, SampleThroughEachLinkGivesTheCameraFrame)
         SCOPED_TRACE(type);
         startCamera(20, type);
         window.ui.pushButton_sample->setChecked(true);
-        window.timerTick();
+        tick(window);
         EXPECT_FALSE(window.ui.pushButton_sample->isChecked());
         EXPECT_EQ(frameOf(window), cam().lastFrame());
     }
+}
+
+// The stream's pictures come one after the other for as long as it is on;
+// every picture of the camera is the same here, so the one shown can be
+// compared whenever.
+CamSimOptions fixedScene()
+{
+    CamSimOptions options;
+    options.fixedScene = true;
+    return options;
 }
 
 TEST_F(WindowOnCamera, StreamCapturesOnlyFromModel20)
 {
     for (int model : {30, 15, 20}) {
         SCOPED_TRACE(model);
-        startCamera(model, USB2DYN);
+        startCamera(model, USB2DYN, fixedScene());
         window.ui.pushButton_stream->setChecked(true);
-        window.timerTick();
-        window.timerTick();
-        EXPECT_EQ(countPacket(cam().bytesIn(), CAPTURE_PACKET), model == 20 ? 2 : 0);
+        tick(window);
+        tick(window);
+        if (model == 20) {
+            EXPECT_TRUE(waitForEvents([this] { return countPacket(cam().bytesIn(), CAPTURE_PACKET) >= 2; }));
+            EXPECT_TRUE(waitForEvents([this] { return !window.ui.streamRate->isHidden(); })) << "two frames shown";
+        } else {
+            EXPECT_EQ(countPacket(cam().bytesIn(), CAPTURE_PACKET), 0);
+        }
         EXPECT_TRUE(window.ui.pushButton_stream->isChecked());
     }
     EXPECT_EQ(frameOf(window), cam().lastFrame());
@@ -81,14 +113,15 @@ TEST_F(WindowOnCamera, StreamAfterDisconnectRedrawsTheUnchangedFrame)
 {
     startCamera(20, USB2DYN);
     window.ui.pushButton_stream->setChecked(true);
-    window.timerTick();
-    const CamBytes frame = frameOf(window);
+    tick(window);
+    ASSERT_TRUE(waitForEvents([this] { return !shownImage(window.ui.originalImage).isNull(); }));
     disconnectWindow(window);
+    const CamBytes frame = frameOf(window);
     window.ui.originalImage->clear();
     window.ui.overlayImage->clear();
     cam().clearWireLog();
 
-    window.timerTick();
+    tick(window);
     EXPECT_TRUE(cam().bytesIn().empty());
     EXPECT_EQ(frameOf(window), frame);
     EXPECT_EQ(shownImage(window.ui.originalImage), renderedFrame(window.ui.lutView));
@@ -104,7 +137,7 @@ TEST_F(WindowOnCamera, FailedSampleKeepsSettingsChanged)
     window.ui.pushButton_sample->setChecked(true);
     window.settingsChanged = true;
 
-    window.timerTick();
+    tick(window);
     EXPECT_EQ(window.ui.status->text(), "Error Capturing the Image!");
     EXPECT_FALSE(window.ui.pushButton_sample->isChecked());
     EXPECT_TRUE(window.settingsChanged);
@@ -114,13 +147,13 @@ TEST_F(WindowOnCamera, FailedSampleKeepsSettingsChanged)
 
 TEST_F(WindowOnCamera, StreamAndSampleBothCaptureInOneTick)
 {
-    startCamera(20, USB2DYN);
+    startCamera(20, USB2DYN, fixedScene());
     window.ui.pushButton_stream->setChecked(true);
     window.ui.pushButton_sample->setChecked(true);
     cam().clearWireLog();
-    window.timerTick();
-    EXPECT_EQ(countPacket(cam().bytesIn(), CAPTURE_PACKET), 2);
+    tick(window);
     EXPECT_FALSE(window.ui.pushButton_sample->isChecked());
+    EXPECT_TRUE(waitForEvents([this] { return countPacket(cam().bytesIn(), CAPTURE_PACKET) >= 2; }));
     EXPECT_TRUE(window.ui.pushButton_stream->isChecked());
     EXPECT_EQ(frameOf(window), cam().lastFrame());
 }

@@ -103,6 +103,7 @@ TEST_F(WindowOnCamera, ChangingTypeReplacesLinkAndStopsStreaming)
     startCamera(20);
     chooseConnection(window, USB2DYN);
     window.portsFocused();
+    ASSERT_TRUE(waitForSession(window));
     ASSERT_EQ(window.ui.comboBox_port->count(), 1);
     EXPECT_EQ(window.ui.comboBox_port->currentText(), "3");
     EXPECT_TRUE(window.ui.pushButton_connect->isEnabled());
@@ -121,6 +122,7 @@ TEST_F(WindowOnCamera, ChangingTypeReplacesLinkAndStopsStreaming)
     EXPECT_EQ(window.ui.status->text(), "before");
     // Connecting with the new type needs no new scan.
     window.ui.pushButton_connect->click();
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_EQ(window.ui.status->text(), "Check Camera: Lumeye2 Found");
 }
 
@@ -129,6 +131,7 @@ TEST_F(WindowOnCamera, OpeningThePortListScansIt)
     startCamera(20);
     chooseConnection(window, USB2DYN);
     window.ui.comboBox_port->showPopup();
+    ASSERT_TRUE(waitForSession(window));
     window.ui.comboBox_port->hidePopup();
     EXPECT_EQ(window.ui.comboBox_port->count(), 1);
     EXPECT_TRUE(window.ui.pushButton_connect->isEnabled());
@@ -141,6 +144,7 @@ TEST_F(WindowOnCamera, ScanFindingNothingKeepsListAndEnablesConnect)
     QTemporaryDir empty;
     ComPortDirScope noPorts(empty.path().toStdString());
     window.portsFocused();
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_EQ(window.ui.comboBox_port->count(), 2);
     EXPECT_EQ(window.ui.comboBox_port->itemText(1), "7");
     EXPECT_TRUE(window.ui.pushButton_connect->isEnabled());
@@ -154,6 +158,7 @@ TEST(WindowConnection, EmptyPortListConnectsPortZero)
     chooseConnection(window, USB2DYN);
     ASSERT_EQ(window.ui.comboBox_port->count(), 0);
     window.connectClicked(true);
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_TRUE(window.link->portOpen);
     EXPECT_EQ(window.ui.status->text(), "Check Camera: Lumeye2 Found");
 }
@@ -170,6 +175,7 @@ TEST_F(WindowOnCamera, PortThatDoesNotOpenLeavesTheCameraControlsOff)
         window.ui.pushButton_connect->setEnabled(true);
         const std::map<QString, bool> before = enabledStates(window);
         window.ui.pushButton_connect->click();
+        ASSERT_TRUE(waitForSession(window));
         EXPECT_FALSE(window.link->portOpen);
         EXPECT_EQ(window.ui.status->text(), "Check Camera: COM not open");
         EXPECT_FALSE(window.ui.pushButton_connect->isChecked());
@@ -189,9 +195,11 @@ TEST(WindowConnection, ConnectWorksAtStartWithoutChoosingAType)
     LumeyeGUI window;
     window.timer->stop();
     window.ui.comboBox_port->showPopup();
+    ASSERT_TRUE(waitForSession(window));
     window.ui.comboBox_port->hidePopup();
     ASSERT_EQ(window.ui.comboBox_port->currentText(), "3");
     window.ui.pushButton_connect->click();
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_EQ(window.ui.status->text(), "Check Camera: Lumeye2 Found");
     ASSERT_NE(dynamic_cast<DataLinkUSB2Dyn*>(window.link), nullptr);
     EXPECT_TRUE(window.link->portOpen);
@@ -213,12 +221,14 @@ TEST_F(WindowOnCamera, PortHeldByAnotherProgramIsNamedInTheStatus)
     ASSERT_GE(holder, 0);
     ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
     window.ui.pushButton_connect->click();
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_FALSE(window.link->portOpen);
     EXPECT_EQ(window.ui.status->text(), "Check Camera: COM not open (port 3 is in use by another program)");
 
     close(holder);
     window.connectClicked(false);
     window.connectClicked(true);
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_TRUE(window.link->portOpen);
     EXPECT_EQ(window.ui.status->text(), "Check Camera: Lumeye2 Found");
 }
@@ -230,6 +240,7 @@ TEST_F(WindowOnCamera, CheckCameraOnlyReplacesStatus)
     ASSERT_TRUE(window.ui.buttonGVG->isEnabled());
 
     window.ui.pushButton_checkcamera->click();
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_EQ(window.ui.status->text(), "Check Camera: Lumeye3.0 Found");
     EXPECT_EQ(enabledStates(window), before);
 
@@ -240,6 +251,7 @@ TEST_F(WindowOnCamera, CheckCameraOnlyReplacesStatus)
         return faults;
     }());
     window.ui.pushButton_checkcamera->click();
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_EQ(window.ui.status->text(), "Check Camera: No PING Resp.");
     EXPECT_EQ(enabledStates(window), before);
     EXPECT_EQ(window.link->camModel, 30);
@@ -250,6 +262,7 @@ TEST_F(WindowOnCamera, DisconnectKeepsCheckedStates)
     startCamera(20, USB2DYN);
     window.ui.pushButton_stream->setChecked(true);
     window.ui.autoUpdateSettings->setChecked(true);
+    ASSERT_TRUE(waitForSession(window));
     disconnectWindow(window);
     EXPECT_TRUE(window.ui.pushButton_stream->isChecked());
     EXPECT_FALSE(window.ui.pushButton_stream->isEnabled());

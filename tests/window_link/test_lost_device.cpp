@@ -1,7 +1,7 @@
 // A camera that vanishes (cable pulled, emulator gone) is noticed by the
-// first operation that meets it: the window closes the port, goes back to
-// the disconnected state and says so; connecting again works once the
-// camera is back.
+// first operation that meets it, or by the timer's look while nothing
+// runs: the window closes the port, goes back to the disconnected state and
+// says so; connecting again works once the camera is back.
 #include "camera_rig.h"
 
 #include "datalink.h"
@@ -94,6 +94,8 @@ TEST_P(LostDevice, DuringAnOperationDisconnectsTheWindow)
     camera->pty.hangUp();
 
     c.operation(window);
+    // The stream runs on its own: wait for the window to notice.
+    ASSERT_TRUE(waitForEvents([this] { return !window.session->busy() && !window.ui.pushButton_connect->isChecked(); }));
     expectDisconnected();
 
     // The camera is back on the same port: connecting works as before.
@@ -112,8 +114,8 @@ TEST_F(WindowOnCamera, CameraHangingUpMidStreamDisconnects)
     options.faults.hangUpAfterBytes = 30000;  // during the second picture
     startCamera(20, USB2DYN, options);
     window.ui.pushButton_stream->setChecked(true);
-    for (int tick = 0; tick < 5 && window.ui.pushButton_connect->isChecked(); ++tick)
-        window.timerTick();
+    window.timerTick();
+    ASSERT_TRUE(waitForEvents([this] { return !window.ui.pushButton_connect->isChecked(); }));
     EXPECT_EQ(window.ui.status->text(), "Connection lost: COM3");
     EXPECT_FALSE(window.link->portOpen);
     EXPECT_FALSE(window.ui.pushButton_stream->isEnabled());

@@ -5,7 +5,6 @@
 #include "datalink.h"
 #include "lutview.h"
 
-#include <QProgressDialog>
 #include <QTimer>
 
 namespace {
@@ -22,6 +21,7 @@ TEST_F(WindowOnCamera, ReadReplacesTheEditorTableAndRedraws)
     cam().setLut(table);
     window.ui.overlayImage->clear();
     window.ui.readLUT->click();
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_EQ(window.ui.status->text(), "LUT Read Successfully");
     EXPECT_EQ(editorTable(window), table);
     EXPECT_FALSE(shownImage(window.ui.overlayImage).isNull());
@@ -37,9 +37,11 @@ TEST_F(WindowOnCamera, CameraRefusingTheTransferModeGivesErrors)
     setEditorTable(window, table);
 
     window.writeLutClicked();
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_EQ(window.ui.status->text(), "Error Writing LUT");
     window.ui.overlayImage->clear();
     window.readLutClicked();
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_EQ(window.ui.status->text(), "Error Reading LUT");
     EXPECT_EQ(editorTable(window), table);
     // The views show the table as it stands, failure or not.
@@ -60,6 +62,7 @@ TEST_F(WindowOnCamera, FailedReadLeavesTheEditorTableAsItWas)
     window.ui.overlayImage->clear();
 
     window.readLutClicked();
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_EQ(window.ui.status->text(), "Error Reading LUT");
     EXPECT_EQ(editorTable(window), before);
     EXPECT_FALSE(shownImage(window.ui.overlayImage).isNull());
@@ -76,6 +79,7 @@ TEST_F(WindowOnCamera, CameraHangingUpDuringAReadLeavesTheEditorTable)
     setEditorTable(window, before);
 
     window.readLutClicked();
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_EQ(editorTable(window), before);
     // Whether the word wait ran out before the line went dead is a race.
     const QString status = window.ui.status->text();
@@ -91,6 +95,7 @@ TEST_F(WindowOnCamera, CancelledFlashIsReportedAsAborted)
     setEditorTable(window, table);
     CancelWhenShown canceller(window);
     window.writeLutClicked();
+    ASSERT_TRUE(waitForSession(window));
     ASSERT_TRUE(canceller.cancelled);
     EXPECT_EQ(window.ui.status->text(), "LUT Write Aborted");
     EXPECT_NE(cam().lut(), table);
@@ -104,6 +109,7 @@ TEST_F(WindowOnCamera, CancelledReadIsReportedAsAborted)
     setEditorTable(window, tablePattern(8));
     CancelWhenShown canceller(window);
     window.readLutClicked();
+    ASSERT_TRUE(waitForSession(window));
     ASSERT_TRUE(canceller.cancelled);
     EXPECT_EQ(window.ui.status->text(), "LUT Read Aborted");
     EXPECT_EQ(editorTable(window), tablePattern(8));

@@ -86,6 +86,7 @@ TEST_F(WindowResults, RegionsAreOutlinedInTheirClassColour)
     connectTo(memory);
 
     window.ui.buttonRegion->click();
+    ASSERT_TRUE(waitForSession(window));
     const QString status = window.ui.status->text();
     EXPECT_TRUE(status.startsWith("msg:")) << status.toStdString();
     EXPECT_TRUE(status.contains("f:1,c:2,n:300,(10,20)-(30,40)")) << status.toStdString();
@@ -116,6 +117,7 @@ TEST_F(WindowResults, RegionsAreListedUnderTheImage)
     connectTo(memory);
 
     window.ui.buttonRegion->click();
+    ASSERT_TRUE(waitForSession(window));
     const QTableWidget* table = window.ui.regionTable;
     ASSERT_EQ(table->rowCount(), 2);
     const char* const expected[2][3] = {{"Color 2", "300", "(10,20)-(30,40)"}, {"Color 1", "300", "(100,50)-(120,60)"}};
@@ -134,11 +136,13 @@ TEST_F(WindowResults, RegionListFollowsThePictureShown)
     connectTo(grid);
     window.ui.regionTable->setRowCount(1);
     window.ui.buttonGriding->click();
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_EQ(window.ui.regionTable->rowCount(), 0);
 
     window.ui.regionTable->setRowCount(1);
     disconnectWindow(window);
     window.regionResults();
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_EQ(window.ui.status->text(), "invoke err");
     EXPECT_EQ(window.ui.regionTable->rowCount(), 1);
 }
@@ -147,6 +151,7 @@ TEST_F(WindowResults, RegionTableWithoutRegionsShowsTheFrame)
 {
     connectTo(Bytes(15 * 16, 0));
     window.regionResults();
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_EQ(shownImage(window.ui.resultImage), base);
     EXPECT_TRUE(window.ui.status->text().startsWith("msg:   f:0,c:0,n:0,(0,0)-(0,0)"));
 }
@@ -162,6 +167,7 @@ TEST_F(WindowResults, GridCellsAreSquaresSizedByTheirCount)
     connectTo(grid);
 
     window.ui.buttonGriding->click();
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_EQ(window.ui.status->text(), " ");
     const QRgb cyan = classRgb(1);
     ASSERT_NE(cyan, base.pixel(16, 11));
@@ -198,6 +204,7 @@ TEST_F(WindowResults, GvgDrawsDotAndLine)
 
     window.ui.buttonGVG->setEnabled(true);  // a model-20 camera: enabled by hand
     window.ui.buttonGVG->click();
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_EQ(window.ui.status->text(), " ");
     const QRgb red = QColor(Qt::red).rgb();
     const QRgb green = QColor(Qt::green).rgb();
@@ -232,10 +239,13 @@ TEST_F(WindowResults, FailuresKeepThePictureAndSaySo)
     disconnectWindow(window);  // every read now fails at once
 
     window.gridingResults();
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_EQ(window.ui.status->text(), "Error Reading Grid");
     window.GVGResults();
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_EQ(window.ui.status->text(), "Error Reading GVG");
     window.regionResults();
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_EQ(window.ui.status->text(), "invoke err");
     EXPECT_EQ(window.ui.resultImage->text(), "kept");
 }

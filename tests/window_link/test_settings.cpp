@@ -44,6 +44,7 @@ protected:
     {
         startCamera(model, USB2DYN);
         window.ui.autoUpdateSettings->setChecked(true);
+        ASSERT_TRUE(waitForSession(window));
         window.settingsChanged = false;
         cam().clearRegisterWrites();
     }
@@ -56,7 +57,7 @@ TEST_F(WindowSettings, Model30WriteSequence)
     EXPECT_TRUE(window.settingsChanged);
     EXPECT_EQ(window.ui.status->text(), "changed");
 
-    window.timerTick();
+    tick(window);
     const Writes expected = {{0xFF, 0x01}, {0x13, 0xC2}, {0x45, 0x01}, {0x10, 0xE8}, {0x04, 0xC1}, {0x00, 0x0A},
                              {0xFF, 0x00}, {0xC7, 0x40}, {0xCC, 0x01}, {0xCD, 0x02}, {0xCE, 0x03}, {0xFF, 0x01}};
     EXPECT_EQ(cam().registerWrites(), expected);
@@ -64,7 +65,7 @@ TEST_F(WindowSettings, Model30WriteSequence)
 
     // Nothing changed since: a model-30 camera is not read back.
     cam().clearWireLog();
-    window.timerTick();
+    tick(window);
     EXPECT_TRUE(cam().bytesIn().empty());
 }
 
@@ -73,7 +74,7 @@ TEST_F(WindowSettings, OtherModelsWriteSequence)
     connectUpdating(20);
     setControls(window, {500000, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, false, false, true, false});
 
-    window.timerTick();
+    tick(window);
     const Writes expected = {{0x73, 0x07}, {0x74, 0xA1}, {0x75, 0x20}, {0x14, 0x12}, {0x15, 0x13},
                              {0x16, 0x14}, {0x17, 0x11}, {0x5A, 0x15}, {0x5B, 0x16}, {0x5C, 0x17},
                              {0x01, 0x01}, {0x70, 0x29}, {0x80, 0x08}};
@@ -85,7 +86,7 @@ TEST_F(WindowSettings, FlipsAndAutomaticModesInBothMaps)
 {
     connectUpdating(20);
     setControls(window, {0, 0, 0, 0, 0, 0, 0, 0, true, true, false, true});
-    window.timerTick();
+    tick(window);
     const Writes writes = cam().registerWrites();
     ASSERT_EQ(writes.size(), 13u);
     EXPECT_EQ(writes[10], (CamRegisterWrite{0x01, 0x31}));
@@ -94,7 +95,7 @@ TEST_F(WindowSettings, FlipsAndAutomaticModesInBothMaps)
 
     connectUpdating(30);
     setControls(window, {0x300, 0, 0, 0, 0, 0, 0, 0, false, true, true, true});
-    window.timerTick();
+    tick(window);
     const Writes model30 = cam().registerWrites();
     ASSERT_EQ(model30.size(), 12u);
     EXPECT_EQ(model30[1], (CamRegisterWrite{0x13, 0xC7}));
@@ -107,15 +108,16 @@ TEST_F(WindowSettings, ChangeIsDroppedUnlessPageShownAndUpdating)
     connectUpdating(20);
     window.ui.tabWidget->setCurrentIndex(0);
     window.ui.gain->setValue(99);
-    window.timerTick();
+    tick(window);
     EXPECT_TRUE(cam().registerWrites().empty());
     EXPECT_FALSE(window.settingsChanged);
 
     window.ui.tabWidget->setCurrentIndex(1);
     window.ui.autoUpdateSettings->setChecked(false);
+    ASSERT_TRUE(waitForSession(window));
     cam().clearRegisterWrites();
     window.ui.gain->setValue(98);
-    window.timerTick();
+    tick(window);
     EXPECT_TRUE(cam().registerWrites().empty());
     EXPECT_FALSE(window.settingsChanged);
 }
@@ -138,7 +140,7 @@ TEST_F(WindowSettings, ReadBackSetsTheControls)
     camera.setRegister(0x15, 0x3F);
     camera.setRegister(0x16, 0xFF);
 
-    window.timerTick();
+    tick(window);
     const Ui::LumeyeGUIClass& ui = window.ui;
     EXPECT_EQ(cam().registerWrites(), (Writes{{0x02, 0x00}}));
     EXPECT_EQ(ui.exposure->value(), 0x010203);
@@ -160,7 +162,7 @@ TEST_F(WindowSettings, ReadBackSetsTheControls)
     camera.setRegister(0x73, 0xFF);
     camera.setRegister(0x01, 0x01);
     camera.setRegister(0x70, 0x28);
-    window.timerTick();
+    tick(window);
     EXPECT_EQ(ui.exposure->value(), 500000);  // clamped
     EXPECT_FALSE(ui.flipHoriz->isChecked());
     EXPECT_FALSE(ui.flipVert->isChecked());
@@ -175,7 +177,7 @@ TEST_F(WindowSettings, FailedReadBackKeepsTheControls)
     CamSimFaults faults;
     faults.neverAnswer = true;
     cam().setFaults(faults);
-    window.timerTick();
+    tick(window);
     EXPECT_EQ(window.ui.gain->value(), 77);
 }
 
@@ -185,12 +187,14 @@ TEST_F(WindowOnCamera, AutoUpdateSwitchesGroupsAndRegister2)
     const Ui::LumeyeGUIClass& ui = window.ui;
     cam().clearRegisterWrites();
     ui.autoUpdateSettings->click();
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_EQ(cam().registerWrites(), (Writes{{0x02, 0}}));
     EXPECT_TRUE(ui.groupBoxImageSettings->isEnabled());
     EXPECT_TRUE(ui.groupBoxColorBalance->isEnabled());
     EXPECT_TRUE(ui.groupBoxPostProcessing->isEnabled());
     EXPECT_FALSE(ui.hue->isEnabled());
     ui.autoUpdateSettings->click();
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_EQ(cam().registerWrites(), (Writes{{0x02, 0}, {0x02, 16}}));
     EXPECT_FALSE(ui.groupBoxImageSettings->isEnabled());
     EXPECT_FALSE(ui.groupBoxColorBalance->isEnabled());
@@ -199,6 +203,7 @@ TEST_F(WindowOnCamera, AutoUpdateSwitchesGroupsAndRegister2)
     startCamera(30, USB2DYN);
     cam().clearRegisterWrites();
     ui.autoUpdateSettings->click();
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_TRUE(cam().registerWrites().empty());
     EXPECT_TRUE(ui.groupBoxImageSettings->isEnabled());
     EXPECT_TRUE(ui.groupBoxColorBalance->isEnabled());
@@ -225,6 +230,7 @@ protected:
         window.ui.status->setText("Error Reading camerareg15.txt: an earlier run");
         window.ui.resetDefault->click();
         QDir::setCurrent(previous);
+        ASSERT_TRUE(waitForSession(window));
     }
     // The file's full path, as the messages name it.
     QString fullPath() const { return folder.filePath("camerareg15.txt"); }
@@ -295,6 +301,7 @@ TEST_F(WindowOnCamera, ReadAndWriteSingleRegisters)
     const Ui::LumeyeGUIClass& ui = window.ui;
     ui.regAddr->setValue(0x1D);
     ui.readCamReg->click();
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_EQ(ui.regData->value(), 0xA2);
     EXPECT_EQ(ui.regData->text().toUpper(), "A2");
 
@@ -302,6 +309,7 @@ TEST_F(WindowOnCamera, ReadAndWriteSingleRegisters)
     ui.regData->setValue(0x44);
     ui.status->setText("kept");
     ui.writeCamReg->click();
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_EQ(cam().registers()[0x33], 0x44);
     EXPECT_EQ(ui.status->text(), "kept");
 
@@ -309,6 +317,7 @@ TEST_F(WindowOnCamera, ReadAndWriteSingleRegisters)
     disconnectWindow(window);
     ui.regAddr->setValue(0x1D);
     window.readReg();
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_EQ(ui.regData->value(), 0x44);
 }
 

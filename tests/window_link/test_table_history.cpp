@@ -44,6 +44,7 @@ TEST_F(WindowHistoryOnCamera, CompleteReadIsOneStepAndLeavesNothingUnsaved)
     cam().setLut(tablePattern(1));
 
     window.ui.readLUT->click();
+    ASSERT_TRUE(waitForSession(window));
     ASSERT_EQ(window.ui.status->text(), "LUT Read Successfully");
     EXPECT_EQ(steps()->count(), stepsBefore + 1);
     EXPECT_EQ(steps()->undoText(), "Read LUT");
@@ -90,6 +91,7 @@ TEST_P(ReadThatFails, IsNoStep)
     if (GetParam().cancel)
         canceller.reset(new CancelWhenShown(window));
     window.readLutClicked();
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_NE(window.ui.status->text(), "LUT Read Successfully");
     EXPECT_EQ(editorTable(window), edited);
     EXPECT_EQ(steps()->count(), stepsBefore);
@@ -107,6 +109,7 @@ TEST_F(WindowHistoryOnCamera, FlashLeavesNothingUnsaved)
     startCamera(20, USB2DYN);
     editLoadedTable();
     window.ui.WriteLUT->click();
+    ASSERT_TRUE(waitForSession(window));
     ASSERT_EQ(window.ui.status->text(), "LUT Written Successfully");
     EXPECT_EQ(cam().lut(), editorTable(window));
     EXPECT_FALSE(window.history->unsaved());
@@ -120,6 +123,7 @@ TEST_F(WindowHistoryOnCamera, AbortedFlashLeavesTheChangesUnsaved)
     editLoadedTable();
     CancelWhenShown canceller(window);
     window.writeLutClicked();
+    ASSERT_TRUE(waitForSession(window));
     ASSERT_TRUE(canceller.cancelled);
     EXPECT_EQ(window.ui.status->text(), "LUT Write Aborted");
     EXPECT_TRUE(window.history->unsaved());
@@ -133,7 +137,7 @@ TEST_F(WindowHistoryOnCamera, CapturedFrameSavesAsTheCameraSentIt)
     startCamera(20, USB2DYN);
     EXPECT_TRUE(window.ui.pushButton_loadImage->isEnabled());
     window.ui.pushButton_sample->click();
-    window.timerTick();
+    tick(window);
     ASSERT_TRUE(window.ui.pushButton_saveImage->isEnabled());
     const QString name = folder.filePath("frame.raw");
     {

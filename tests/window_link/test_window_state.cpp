@@ -11,9 +11,10 @@
 #include <QGroupBox>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSettings>
 #include <QTabBar>
-#include <QThread>
+#include <QTest>
 
 namespace {
 
@@ -95,9 +96,15 @@ TEST_F(WindowOnCamera, FrameRateShowsWhileStreamingAndGoesWhenItStops)
     QLabel* rate = window.ui.streamRate;
     EXPECT_TRUE(rate->isHidden());
     window.ui.pushButton_stream->click();
-    window.timerTick();
-    EXPECT_TRUE(rate->isHidden()) << "one frame is no rate yet";
-    window.timerTick();
+    QSignalSpy frames(window.session, &CameraSession::streamed);
+    // Looked at as each frame has been shown.
+    std::vector<bool> hiddenAfterFrame;
+    QObject::connect(window.session, &CameraSession::streamed, rate,
+                     [&hiddenAfterFrame, rate] { hiddenAfterFrame.push_back(rate->isHidden()); });
+    tick(window);
+    ASSERT_TRUE(waitForEvents([&frames] { return frames.count() >= 2; }));
+    EXPECT_TRUE(hiddenAfterFrame[0]) << "one frame is no rate yet";
+    EXPECT_FALSE(hiddenAfterFrame[1]);
     ASSERT_FALSE(rate->isHidden());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d fps$")).match(rate->text()).hasMatch())
         << rate->text().toStdString();
@@ -106,21 +113,25 @@ TEST_F(WindowOnCamera, FrameRateShowsWhileStreamingAndGoesWhenItStops)
     window.ui.pushButton_stream->click();
     EXPECT_TRUE(rate->isHidden());
     EXPECT_TRUE(rate->text().isEmpty());
-    window.timerTick();
+    EXPECT_EQ(window.ui.status->text(), "Stream stopped");
+    tick(window);
+    const int stopped = frames.count();
+    QTest::qWait(300);  // a frame the stop missed would arrive within this
     EXPECT_TRUE(rate->isHidden());
+    EXPECT_LE(frames.count(), stopped + 1);
 }
 
-// Three frames at least 200 ms apart: the figure is their average, so it
-// cannot exceed 2 frames in 0.4 s.
+// The camera takes 200 ms for each picture on the wire, so frames come at
+// least that far apart: the figure is their average and cannot exceed 5.
 TEST_F(WindowOnCamera, FrameRateAveragesTheRecentFrames)
 {
-    startCamera(20, USB2DYN);
+    CamSimOptions paced;
+    paced.paceBaud = 960000;  // 19,207 bytes of 10 bits: 200 ms
+    startCamera(20, USB2DYN, paced);
     window.ui.pushButton_stream->click();
-    for (int frame = 0; frame < 3; ++frame) {
-        if (frame > 0)
-            QThread::msleep(200);
-        window.timerTick();
-    }
+    QSignalSpy frames(window.session, &CameraSession::streamed);
+    tick(window);
+    ASSERT_TRUE(waitForEvents([&frames] { return frames.count() >= 3; }));
     ASSERT_FALSE(window.ui.streamRate->isHidden());
     EXPECT_GT(shownRate(window.ui.streamRate), 0);
     EXPECT_LE(shownRate(window.ui.streamRate), 5.0);
@@ -132,18 +143,17 @@ TEST_F(WindowOnCamera, FrameRateGoesWhenFramesStopComing)
 {
     startCamera(20, USB2DYN);
     window.ui.pushButton_stream->click();
-    window.timerTick();
-    window.timerTick();
-    ASSERT_FALSE(window.ui.streamRate->isHidden());
+    tick(window);
+    ASSERT_TRUE(waitForEvents([this] { return !window.ui.streamRate->isHidden(); }));
     disconnectWindow(window);
     ASSERT_TRUE(window.ui.pushButton_stream->isChecked());
-    window.timerTick();
+    tick(window);
     EXPECT_TRUE(window.ui.streamRate->isHidden());
 
     startCamera(30, USB2DYN);
     window.ui.pushButton_stream->setChecked(true);
-    window.timerTick();
-    window.timerTick();
+    tick(window);
+    tick(window);
     EXPECT_TRUE(window.ui.streamRate->isHidden());
 }
 
@@ -179,6 +189,7 @@ TEST(WindowLamp, PortThatDoesNotOpenStaysGrey)
     window.ui.comboBox_port->setCurrentIndex(0);
     window.ui.pushButton_connect->setEnabled(true);
     window.ui.pushButton_connect->click();
+    ASSERT_TRUE(waitForSession(window));
     EXPECT_EQ(window.ui.status->text(), "Check Camera: COM not open");
     EXPECT_FALSE(window.ui.pushButton_connect->isChecked());
     EXPECT_EQ(window.ui.connectionState->text(), "Not connected");
@@ -243,6 +254,7 @@ TEST_F(WindowOnCamera, RegionTimeOutTextKeepsTheWindowSize)
     const QSize minimum = window.minimumSizeHint();
 
     window.ui.buttonRegion->click();
+    ASSERT_TRUE(waitForSession(window));
     settle();
     const QString text = window.ui.status->text();
     EXPECT_GT(text.count(','), 150) << text.left(80).toStdString();
@@ -260,9 +272,11 @@ TEST_F(WindowOnCamera, PortIsRememberedForTheNextRun)
     PtyPort other(5, camera->pty.dir());
     disconnectWindow(window);
     window.portsFocused();
+    ASSERT_TRUE(waitForSession(window));
     ASSERT_EQ(window.ui.comboBox_port->count(), 2);
     window.ui.comboBox_port->setCurrentIndex(window.ui.comboBox_port->findText("5"));
     window.ui.pushButton_connect->click();
+    ASSERT_TRUE(waitForSession(window));
     ASSERT_TRUE(window.link->portOpen);
     disconnectWindow(window);
     EXPECT_EQ(QSettings().value(LumeyeGUI::PORT_KEY).toInt(), 5);
@@ -276,6 +290,7 @@ TEST_F(WindowOnCamera, PortIsRememberedForTheNextRun)
     ASSERT_NE(next.link, nullptr);
     EXPECT_FALSE(next.link->portOpen);
     next.ui.comboBox_port->showPopup();
+    ASSERT_TRUE(waitForSession(next));
     next.ui.comboBox_port->hidePopup();
     EXPECT_EQ(next.ui.comboBox_port->count(), 2);
     EXPECT_EQ(next.ui.comboBox_port->currentText(), "5");
@@ -297,6 +312,7 @@ TEST_F(WindowOnCamera, RememberedPortConnectsAtStart)
     EXPECT_EQ(next.ui.comboBox_port->currentText(), "3");
     ASSERT_TRUE(next.ui.pushButton_connect->isEnabled());
     next.ui.pushButton_connect->click();
+    ASSERT_TRUE(waitForSession(next));
     EXPECT_EQ(next.ui.status->text(), "Check Camera: Lumeye2 Found");
     EXPECT_NE(dynamic_cast<DataLinkCM5*>(next.link), nullptr);
     EXPECT_TRUE(next.link->portOpen);

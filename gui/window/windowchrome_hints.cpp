@@ -1,15 +1,16 @@
 // Tooltips: every control says what it does, and while it is disabled, why
 // and what to do first. The reasons follow the window's state, so they are
 // set again whenever the controls are switched.
-#include "lumeyegui.h"
+#include "windowchrome.h"
 
-#include "datalink.h"
-#include "tablehistory.h"
+#include "camerasession.h"
 
-void LumeyeGUI::setUpHints()
+#include <QUndoStack>
+
+void WindowChrome::setUpHints()
 {
     const Ui::LumeyeGUIClass& u = ui;
-    controlPurpose = {
+    controlPurpose_ = {
         {u.comboBox_conntype, tr("How the camera is wired to this computer.")},
         {u.comboBox_port, tr("The serial port of the camera link. Opening the list looks for ports.")},
         {u.pushButton_connect, tr("Opens the port and identifies the camera; click again to close the port.")},
@@ -55,10 +56,10 @@ void LumeyeGUI::setUpHints()
     };
     QRadioButton* const radios[8] = {u.radioButton0, u.radioButton1, u.radioButton2, u.radioButton3,
                                      u.radioButton4, u.radioButton5, u.radioButton6, u.radioButton7};
-    controlPurpose.insert(radios[0], tr("Edits the background: a click on the camera image or the 3-D view "
+    controlPurpose_.insert(radios[0], tr("Edits the background: a click on the camera image or the 3-D view "
                                         "takes that colour out of its class."));
     for (int k = 1; k < 8; ++k)
-        controlPurpose.insert(radios[k], tr("Edits Color %1: a click on the camera image or the 3-D view adds "
+        controlPurpose_.insert(radios[k], tr("Edits Color %1: a click on the camera image or the 3-D view adds "
                                             "that colour to it.")
                                              .arg(k));
     updateControlHints();
@@ -66,26 +67,26 @@ void LumeyeGUI::setUpHints()
 
 // A control disabled through its group box (a button of the register
 // group) gives the group's reason.
-void LumeyeGUI::updateControlHints()
+void WindowChrome::updateControlHints()
 {
-    if (controlPurpose.isEmpty())
+    if (controlPurpose_.isEmpty())
         return;  // before set-up
     const bool connected = ui.pushButton_connect->isChecked();
     const QString chooseType = tr("Choose a connection type first.");
     const QString connectFirst =
-        link ? tr("Connect to the camera first.") : tr("Choose a connection type and connect to the camera first.");
+        session_->link() ? tr("Connect to the camera first.") : tr("Choose a connection type and connect to the camera first.");
     const QString streamNeeds = tr("Streaming needs the USB2Dynamixel link and a model 2 camera.");
     const QString gvgNeeds = tr("GVG needs a model 3.0 camera.");
     const QString autoUpdateFirst = ui.autoUpdateSettings->isEnabled()
                                         ? tr("Switch on Auto Update Settings first.")
                                         : connectFirst + ' ' + tr("Then switch on Auto Update Settings.");
-    const bool model30 = link && link->camModel == CAM_MODEL_30;
+    const bool model30 = session_->link() && session_->cameraModel() == CAM_MODEL_30;
 
     QHash<QWidget*, QString> why;
     why[ui.comboBox_conntype] = tr("Disconnect to change the connection type.");
-    why[ui.comboBox_port] = link ? tr("Disconnect to choose another port.") : chooseType;
+    why[ui.comboBox_port] = session_->link() ? tr("Disconnect to choose another port.") : chooseType;
     why[ui.pushButton_connect] =
-        link ? tr("Open the Connection Port list first: it looks for the serial ports.") : chooseType;
+        session_->link() ? tr("Open the Connection Port list first: it looks for the serial ports.") : chooseType;
     QWidget* const cameraControls[] = {ui.pushButton_checkcamera, ui.pushButton_sample, ui.buttonRegion,
                                        ui.buttonGriding,          ui.WriteLUT,          ui.readLUT,
                                        ui.autoUpdateSettings,     ui.groupBoxDirectRegAccess};
@@ -104,7 +105,7 @@ void LumeyeGUI::updateControlHints()
     why[ui.pushButton_redo] = tr("Nothing to redo: only a change taken back with Undo can be brought back.");
     why[ui.pushButton_saveImage] = tr("Capture or load an image first.");
 
-    for (auto it = controlPurpose.constBegin(); it != controlPurpose.constEnd(); ++it) {
+    for (auto it = controlPurpose_.constBegin(); it != controlPurpose_.constEnd(); ++it) {
         QWidget* control = it.key();
         QString tip = it.value();
         if (!control->isEnabled()) {
@@ -112,14 +113,14 @@ void LumeyeGUI::updateControlHints()
             QWidget* off = control;
             while (off && !off->testAttribute(Qt::WA_ForceDisabled))
                 off = off->parentWidget();
-            const QString reason = off ? why.value(off) : QString();
+            const QString reason = !off ? QString() : gate_.holdsOff(off) ? busyReason() : why.value(off);
             tip += '\n' + (reason.isEmpty() ? tr("Not available now.") : reason);
-        } else if (control == ui.pushButton_stream && link && link->camModel != CAM_MODEL_20) {
+        } else if (control == ui.pushButton_stream && session_->link() && session_->cameraModel() != CAM_MODEL_20) {
             tip += '\n' + tr("This camera does not stream: ") + streamNeeds;
         } else if (control == ui.pushButton_undo) {
-            tip += '\n' + tr("Undo: %1").arg(history->stack()->undoText());
+            tip += '\n' + tr("Undo: %1").arg(undo_->undoText());
         } else if (control == ui.pushButton_redo) {
-            tip += '\n' + tr("Redo: %1").arg(history->stack()->redoText());
+            tip += '\n' + tr("Redo: %1").arg(undo_->redoText());
         }
         control->setToolTip(tip);
     }

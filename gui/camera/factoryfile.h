@@ -6,13 +6,10 @@
 // damaged file never leaves the camera half set.
 #pragma once
 
+#include "camera_types.h"
+
 #include <string>
 #include <vector>
-
-struct RegisterWrite {
-    int address;  // 0x00..0xFF
-    int value;    // 0x00..0xFF
-};
 
 enum FactoryProblem {
     FACTORY_OK,

@@ -2,12 +2,13 @@
 // connection lamp beside Connect, a swatch and the cell count of each colour
 // class, the region results as a table, the stream's frame rate, and the
 // whole-number zoom of the three camera images.
-#include "lumeyegui.h"
+#include "windowchrome.h"
 
-#include "datalink.h"
+#include "camerasession.h"
 
 #include <QPainter>
 #include <QSettings>
+#include <QUndoStack>
 
 #include <algorithm>
 
@@ -57,7 +58,26 @@ QString modelName(int camModel)
 }
 }  // namespace
 
-void LumeyeGUI::setUpDisplay()
+WindowChrome::WindowChrome(QWidget* window, Ui::LumeyeGUIClass& form, CameraSession* session, QUndoStack* undo)
+    : QObject(window), window_(window), ui(form), session_(session), undo_(undo)
+{
+    gate_.setControls({ui.comboBox_port, ui.comboBox_conntype, ui.pushButton_connect, ui.pushButton_checkcamera,
+                       ui.pushButton_sample, ui.buttonRegion, ui.buttonGriding, ui.buttonGVG, ui.readLUT, ui.WriteLUT,
+                       ui.groupBoxDirectRegAccess});
+    setUpDisplay();
+    setUpOperationStrip();
+    setUpHints();
+    // After the form's own connections, so these run once the slots are done.
+    connect(ui.comboBox_conntype, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
+        QSettings().setValue(CONNECTION_TYPE_KEY, index);
+        updateControlHints();
+    });
+    connect(ui.comboBox_port, &PortComboBox::gotFocus, this, &WindowChrome::updateControlHints);
+    connect(ui.autoUpdateSettings, &QPushButton::toggled, this, &WindowChrome::updateControlHints);
+    connect(undo_, &QUndoStack::indexChanged, this, &WindowChrome::updateControlHints);
+}
+
+void WindowChrome::setUpDisplay()
 {
     // The status line wraps and scrolls inside a few lines of its own, so no
     // text can make the window grow.
@@ -71,9 +91,9 @@ void LumeyeGUI::setUpDisplay()
         classSwatch->setObjectName(QStringLiteral("classSwatch%1").arg(k));
         classSwatch->setGeometry(112, top + 2, SWATCH_SIZE, SWATCH_SIZE);
         classSwatch->setPixmap(swatch(ui.lutView->classColor(k), SWATCH_SIZE));
-        classCounts[k] = new QLabel(ui.groupBox);
-        classCounts[k]->setObjectName(QStringLiteral("classCount%1").arg(k));
-        classCounts[k]->setGeometry(112 + SWATCH_SIZE + 6, top, 70, 17);
+        classCounts_[k] = new QLabel(ui.groupBox);
+        classCounts_[k]->setObjectName(QStringLiteral("classCount%1").arg(k));
+        classCounts_[k]->setGeometry(112 + SWATCH_SIZE + 6, top, 70, 17);
     }
     updateClassCounts();
 
@@ -94,7 +114,7 @@ void LumeyeGUI::setUpDisplay()
     ui.streamRate->setSizePolicy(ratePolicy);
     ui.streamRate->setMinimumWidth(ui.streamRate->fontMetrics().horizontalAdvance(QStringLiteral("9.9 fps")));
     ui.streamRate->hide();
-    streamClock.start();
+    streamClock_.start();
     connect(ui.pushButton_stream, &QPushButton::toggled, this, [this](bool on) {
         if (!on)
             clearStreamRate();
@@ -104,9 +124,9 @@ void LumeyeGUI::setUpDisplay()
     // controls' sizes only once it has been shown, so a change of page
     // looks again.
     ui.windowArea->installEventFilter(this);
-    connect(ui.tabWidget, &QTabWidget::currentChanged, this, &LumeyeGUI::fitImageZoom);
+    connect(ui.tabWidget, &QTabWidget::currentChanged, this, &WindowChrome::fitImageZoom);
     connect(ui.zoomCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &LumeyeGUI::zoomChoiceChanged);
+            &WindowChrome::zoomChoiceChanged);
 
     // Room for the longest state text, so that a change of state never
     // changes the layout.
@@ -119,13 +139,13 @@ void LumeyeGUI::setUpDisplay()
 
 // Green with the port and the camera model while the port is open, grey
 // otherwise; the Connect button keeps its text.
-void LumeyeGUI::showConnectionState()
+void WindowChrome::showConnectionState()
 {
-    const bool open = ui.pushButton_connect->isChecked() && link && link->portOpen;
+    const bool open = ui.pushButton_connect->isChecked() && session_->link() && session_->portOpen();
     if (open) {
         ui.connectionLamp->setPixmap(lamp(QColor(0x2E, 0xB8, 0x40), LAMP_SIZE));
         ui.connectionState->setText(
-            QStringLiteral("COM%1, %2").arg(ui.comboBox_port->currentText().toInt()).arg(modelName(link->camModel)));
+            QStringLiteral("COM%1, %2").arg(ui.comboBox_port->currentText().toInt()).arg(modelName(session_->cameraModel())));
     } else {
         ui.connectionLamp->setPixmap(lamp(QColor(0xA0, 0xA0, 0xA0), LAMP_SIZE));
         ui.connectionState->setText(QStringLiteral("Not connected"));
@@ -133,21 +153,21 @@ void LumeyeGUI::showConnectionState()
     updateControlHints();
 }
 
-void LumeyeGUI::updateClassCounts()
+void WindowChrome::updateClassCounts()
 {
     int counts[256] = {};
     const unsigned char* lut = ui.lutView->lutData();
     for (int i = 0; i < LUT_SIZE; ++i)
         ++counts[lut[i]];
     for (int k = 0; k < CLASS_COUNT; ++k) {
-        classCounts[k]->setText(counts[k] == 1 ? QStringLiteral("1 cell") : QStringLiteral("%1 cells").arg(counts[k]));
-        classCounts[k]->setToolTip(QStringLiteral("Table cells in %1").arg(className(k)));
+        classCounts_[k]->setText(counts[k] == 1 ? QStringLiteral("1 cell") : QStringLiteral("%1 cells").arg(counts[k]));
+        classCounts_[k]->setToolTip(QStringLiteral("Table cells in %1").arg(className(k)));
     }
 }
 
 // One row per region found, in the camera's order, as the status text lists
 // them: class, pixel count and the corners of the bounding box.
-void LumeyeGUI::showRegionTable(const RegionTable& table)
+void WindowChrome::showRegionTable(const RegionTable& table)
 {
     clearRegionTable();
     for (int k = 1; k < 16; ++k) {
@@ -169,7 +189,7 @@ void LumeyeGUI::showRegionTable(const RegionTable& table)
     }
 }
 
-void LumeyeGUI::clearRegionTable()
+void WindowChrome::clearRegionTable()
 {
     ui.regionTable->setRowCount(0);
 }
@@ -177,34 +197,34 @@ void LumeyeGUI::clearRegionTable()
 // Frames per second over about the last second, beside the Stream button;
 // a failed capture ends the count, so the figure only shows frames that
 // arrived.
-void LumeyeGUI::noteStreamFrame(bool captured)
+void WindowChrome::noteStreamFrame(bool captured)
 {
     if (!captured) {
         clearStreamRate();
         return;
     }
-    const qint64 now = streamClock.nsecsElapsed();
-    streamFrames.push_back(now);
-    while (streamFrames.size() > 2 && now - streamFrames.front() > RATE_WINDOW_NS)
-        streamFrames.pop_front();
-    const qint64 span = now - streamFrames.front();
-    if (streamFrames.size() < 2 || span <= 0)
+    const qint64 now = streamClock_.nsecsElapsed();
+    streamFrames_.push_back(now);
+    while (streamFrames_.size() > 2 && now - streamFrames_.front() > RATE_WINDOW_NS)
+        streamFrames_.pop_front();
+    const qint64 span = now - streamFrames_.front();
+    if (streamFrames_.size() < 2 || span <= 0)
         return;
-    const double rate = 1e9 * static_cast<double>(streamFrames.size() - 1) / static_cast<double>(span);
+    const double rate = 1e9 * static_cast<double>(streamFrames_.size() - 1) / static_cast<double>(span);
     ui.streamRate->setText(QStringLiteral("%1 fps").arg(rate, 0, 'f', 1));
     ui.streamRate->show();
 }
 
-void LumeyeGUI::clearStreamRate()
+void WindowChrome::clearStreamRate()
 {
-    streamFrames.clear();
+    streamFrames_.clear();
     ui.streamRate->clear();
     ui.streamRate->hide();
 }
 
 // Choice 0 fits the images to the window; 1 to 4 fix the zoom, and the
 // window scrolls when it lacks the room.
-void LumeyeGUI::zoomChoiceChanged(int choice)
+void WindowChrome::zoomChoiceChanged(int choice)
 {
     fitImageZoom();
     QSettings().setValue(ZOOM_KEY, choice);
@@ -239,7 +259,7 @@ void invalidateSizes(QWidget* root)
 // pixel for pixel comparable with the camera image. Fit takes the largest
 // zoom at which the whole window content still fits without scrolling;
 // each view then asks for exactly its enlarged image.
-void LumeyeGUI::fitImageZoom()
+void WindowChrome::fitImageZoom()
 {
     PixelImageView* const views[] = {ui.originalImage, ui.overlayImage, ui.resultImage};
     const auto applyZoom = [&](int zoom) {
@@ -263,16 +283,16 @@ void LumeyeGUI::fitImageZoom()
 
 // The least room the window's scrolling content needs as its controls are
 // now, counted at once rather than at the next layout pass.
-QSize LumeyeGUI::contentMinimum()
+QSize WindowChrome::contentMinimum()
 {
     invalidateSizes(ui.windowContents);
     return ui.windowContents->layout()->totalMinimumSize();
 }
 
 // The scroll area's size is the room the content has.
-bool LumeyeGUI::eventFilter(QObject* watched, QEvent* event)
+bool WindowChrome::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize && watched == ui.windowArea)
         fitImageZoom();
-    return QWidget::eventFilter(watched, event);
+    return QObject::eventFilter(watched, event);
 }

@@ -1,0 +1,410 @@
+// How live the main window stays while it works with the camera. The real
+// window (offscreen) drives the camera emulator, which answers at the
+// line's own speed, through each connection type, as a user would: clicks
+// on its buttons, its own 300 ms timer running. It prints
+//  - for each operation the longest stall of the GUI thread's event loop
+//    while the operation ran (the longest gap between two firings of a
+//    2 ms timer, less the 2 ms) and its ratio to 50 ms;
+//  - for the long operations the time from a click on Cancel (pressed
+//    once the operation has run a while) to the window being idle, and its
+//    ratio to 200 ms;
+//  - on USB2Dynamixel the stream's frame rate as a ratio of the line's
+//    limit, one picture per capture's wire time (command and reply, ten
+//    bits a byte);
+//  - the time a step of a window resize takes (resize and repaint), median
+//    and longest, as a ratio to 16 ms.
+// The machine's load average is printed with the figures: a busy machine
+// shows in every one of them.
+//   bench_window [runs]
+// The settings go to a temporary folder, never the user's.
+#include "camsim.h"
+#include "lumeyegui.h"
+#include "lutview.h"
+#include "ptyport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const int STALL_BEAT_MS = 2;
+const double STALL_GOAL_MS = 50;
+const double CANCEL_GOAL_MS = 200;
+const double RESIZE_GOAL_MS = 16;
+const int WAIT_LIMIT_MS = 60000;
+const int CAPTURE_COMMAND_BYTES = 7;
+
+struct LinkType {
+    const char* name;
+    int index;  // in the connection type list
+    int baud;
+};
+const LinkType LINKS[] = {
+    {"USB2Dynamixel", 0, 1000000},
+    {"RBC", 1, 115200},
+    {"CM5", 2, 57600},
+    {"Direct", 4, 115200},
+};
+
+// Runs the event loop until the condition holds (looked at every
+// millisecond) or the limit has passed; false then.
+bool runUntil(const std::function<bool()>& condition, int limitMs = WAIT_LIMIT_MS)
+{
+    if (condition())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (condition())
+            loop.quit();
+    });
+    poll.start(1);
+    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return condition();
+}
+
+void runFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    runUntil([&] { return clock.elapsed() >= ms; });
+}
+
+// The longest gap between two beats of a fast timer of the GUI thread,
+// from start() on.
+class StallWatch {
+public:
+    StallWatch()
+    {
+        beat_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&beat_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+    }
+    void start()
+    {
+        clock_.start();
+        last_ = 0;
+        longest_ = 0;
+        beat_.start(STALL_BEAT_MS);
+    }
+    double stop()
+    {
+        beat_.stop();
+        return std::max(0.0, double(longest_) / 1e6 - STALL_BEAT_MS);
+    }
+
+private:
+    QTimer beat_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double longest(const std::vector<double>& v)
+{
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+bool idle(const LumeyeGUI& window)
+{
+    return !window.session->busy();
+}
+
+// failure: the status line of a run that did not succeed, if any.
+void printStall(const char* link, const char* operation, const std::vector<double>& stalls, const QString& failure)
+{
+    const double worst = longest(stalls);
+    std::printf("  %-14s %-22s longest stall %7.1f ms  ratio to 50 ms %5.2f%s\n", link, operation, worst,
+                worst / STALL_GOAL_MS,
+                failure.isNull() ? "" : qPrintable(QStringLiteral("  (failed once: \"%1\")").arg(failure)));
+}
+
+class Bench {
+public:
+    Bench(const LinkType& link, int runs) : link_(link), runs_(runs) {}
+
+    bool start(int model)
+    {
+        pty_.reset(new PtyPort(3));
+        if (!pty_->ok())
+            return false;
+        portDir_.reset(new ComPortDirScope(pty_->dir()));
+        CamSimOptions options;
+        options.model = model;
+        options.paceBaud = -1;
+        options.keepWireLog = false;
+        cam_.reset(new CamSim(options));
+        cam_->start(pty_->masterFd());
+        window_.reset(new LumeyeGUI);
+        window_->resize(1200, 900);
+        window_->show();
+        // The first layout and painting are not part of any operation.
+        runFor(500);
+        return true;
+    }
+
+    void stop()
+    {
+        if (window_ && window_->ui.pushButton_connect->isChecked()) {
+            window_->ui.pushButton_connect->click();
+            runUntil([this] { return idle(*window_); });
+        }
+        window_.reset();
+        cam_.reset();
+        portDir_.reset();
+        pty_.reset();
+    }
+
+    // Connects, as the user does: choose the type, open the port list,
+    // press Connect.
+    void connect()
+    {
+        std::vector<double> stalls;
+        QString failure;
+        for (int run = 0; run < runs_; ++run) {
+            if (window_->ui.pushButton_connect->isChecked()) {
+                window_->ui.pushButton_connect->click();
+                runUntil([this] { return idle(*window_); });
+            }
+            watch_.start();
+            QComboBox* types = window_->ui.comboBox_conntype;
+            types->setCurrentIndex(link_.index == 0 ? 1 : 0);
+            types->setCurrentIndex(link_.index);
+            window_->portsFocused();
+            runUntil([this] { return idle(*window_); });
+            window_->ui.comboBox_port->setCurrentText(QStringLiteral("3"));
+            window_->ui.pushButton_connect->click();
+            const bool done = runUntil([this] { return idle(*window_); });
+            stalls.push_back(watch_.stop());
+            if (!done || !window_->ui.pushButton_connect->isChecked())
+                failure = window_->ui.status->text();
+        }
+        printStall(link_.name, "connect", stalls, failure);
+    }
+
+    // An operation started by a click, until the window is idle again.
+    void operation(const char* name, const std::function<void()>& click,
+                   const std::function<bool()>& succeeded = [] { return true; })
+    {
+        std::vector<double> stalls;
+        QString failure;
+        for (int run = 0; run < runs_; ++run) {
+            runUntil([this] { return idle(*window_); });
+            watch_.start();
+            click();
+            // The user's operation shows at once; a tick's at the next tick.
+            runUntil([this] { return !idle(*window_); }, 1000);
+            const bool done = runUntil([this] {
+                return idle(*window_) && !window_->ui.pushButton_sample->isChecked() && !window_->settingsChanged;
+            });
+            stalls.push_back(watch_.stop());
+            if (!done || !succeeded())
+                failure = window_->ui.status->text();
+        }
+        printStall(link_.name, name, stalls, failure);
+    }
+
+    // Cancel pressed once the operation has run for a while: how long until
+    // the window is idle.
+    void cancel(const char* name, const std::function<void()>& click, int afterMs)
+    {
+        std::vector<double> times;
+        int cancelled = 0;
+        for (int run = 0; run < runs_; ++run) {
+            runUntil([this] { return idle(*window_); });
+            click();
+            if (!runUntil([this] { return window_->session->operation() != CameraSession::Operation::None; }, 1000))
+                continue;
+            runFor(afterMs);
+            if (window_->session->operation() == CameraSession::Operation::None)
+                continue;  // done before the press
+            QElapsedTimer clock;
+            clock.start();
+            window_->ui.operationCancel->click();
+            runUntil([this] { return window_->session->operation() == CameraSession::Operation::None; });
+            times.push_back(double(clock.nsecsElapsed()) / 1e6);
+            cancelled += window_->ui.status->text().contains(QLatin1String("cancelled")) ||
+                         window_->ui.status->text().contains(QLatin1String("Aborted"));
+            // The next operation drains what the camera still sends: a
+            // camera check, so that the next run starts on a clear line.
+            runUntil([this] { return idle(*window_); });
+            window_->ui.pushButton_checkcamera->click();
+            runUntil([this] { return idle(*window_); });
+        }
+        const double worst = longest(times);
+        std::printf("  %-14s %-22s Cancel to idle  %7.1f ms  ratio to 200 ms %5.2f  (%d of %d said so)\n",
+                    link_.name, name, worst, worst / CANCEL_GOAL_MS, cancelled, int(times.size()));
+    }
+
+    // Pictures back to back: frames per second against one per capture's
+    // wire time.
+    void stream(int seconds)
+    {
+        std::vector<qint64> frames;
+        QElapsedTimer clock;
+        clock.start();
+        const QMetaObject::Connection counting = QObject::connect(
+            window_->session, &CameraSession::streamed,
+            [&](const CameraOutcome& outcome, const QByteArray&) {
+                if (outcome.ok)
+                    frames.push_back(clock.nsecsElapsed());
+            });
+        watch_.start();
+        window_->ui.pushButton_stream->setChecked(true);
+        runUntil([&] { return !frames.empty(); });
+        runFor(seconds * 1000);
+        const double stall = watch_.stop();
+        window_->ui.pushButton_stream->setChecked(false);
+        QObject::disconnect(counting);
+        runUntil([this] { return idle(*window_); });
+        printStall(link_.name, "stream", {stall}, frames.size() > 1 ? QString() : window_->ui.status->text());
+        if (frames.size() < 2)
+            return;
+        const double fps = double(frames.size() - 1) / (double(frames.back() - frames.front()) / 1e9);
+        const double wire = double(FRAME_SIZE + CAPTURE_COMMAND_BYTES) * 10.0 / link_.baud;
+        std::printf("  %-14s %-22s %5.2f frames/s, line's limit %5.2f: ratio %4.2f\n", link_.name, "stream", fps,
+                    1.0 / wire, fps * wire);
+    }
+
+    LumeyeGUI& window() { return *window_; }
+
+private:
+    LinkType link_;
+    int runs_;
+    std::unique_ptr<PtyPort> pty_;
+    std::unique_ptr<ComPortDirScope> portDir_;
+    std::unique_ptr<CamSim> cam_;
+    std::unique_ptr<LumeyeGUI> window_;
+    StallWatch watch_;
+};
+
+void benchLink(const LinkType& link, int runs)
+{
+    Bench bench(link, runs);
+    if (!bench.start(20)) {
+        std::printf("  %s: no pseudo-terminal\n", link.name);
+        return;
+    }
+    LumeyeGUI& w = bench.window();
+    bench.connect();
+    const auto status = [&w](const char* text) {
+        return [&w, text] { return w.ui.status->text() == QLatin1String(text); };
+    };
+    bench.operation("Check Camera", [&w] { w.ui.pushButton_checkcamera->click(); },
+                    status("Check Camera: Lumeye2 Found"));
+    bench.operation("Sample Image", [&w] { w.ui.pushButton_sample->setChecked(true); });
+    bench.operation("Flash LUT", [&w] { w.ui.WriteLUT->click(); }, status("LUT Written Successfully"));
+    bench.operation("Read LUT", [&w] { w.ui.readLUT->click(); }, status("LUT Read Successfully"));
+    bench.operation("Region", [&w] { w.ui.buttonRegion->click(); });
+    bench.operation("Gridding", [&w] { w.ui.buttonGriding->click(); }, status(" "));
+    bench.operation("Read Register", [&w] { w.ui.readCamReg->click(); });
+    bench.operation("Reset Factory", [&w] { w.ui.resetDefault->click(); });
+    // Automatic updating on the settings page: the ticks read the settings
+    // back, and a changed slider is written.
+    w.ui.tabWidget->setCurrentIndex(1);
+    w.ui.autoUpdateSettings->setChecked(true);
+    bench.operation("settings exchange", [&w] { w.ui.gain->setValue((w.ui.gain->value() + 7) % 256); });
+    w.ui.autoUpdateSettings->setChecked(false);
+    if (link.index == 0)
+        bench.stream(3);
+
+    // Cancel once the operation has run long enough to be in the middle of
+    // its transfer.
+    bench.cancel("Sample Image", [&w] { w.ui.pushButton_sample->setChecked(true); }, link.baud < 200000 ? 500 : 60);
+    bench.cancel("Flash LUT", [&w] { w.ui.WriteLUT->click(); }, 30);
+    bench.cancel("Read LUT", [&w] { w.ui.readLUT->click(); }, 30);
+    bench.stop();
+}
+
+// Steps of a resize drag of a window showing a captured picture.
+void benchResize(int steps)
+{
+    LumeyeGUI window;
+    window.resize(900, 700);
+    window.show();
+    runFor(200);
+    for (int i = 0; i < FRAME_SIZE; ++i)
+        window.ui.lutView->frameData()[i] = static_cast<unsigned char>(i * 7);
+    window.ui.lutView->renderLut();
+    std::vector<double> times;
+    for (int i = 0; i < steps; ++i) {
+        const QSize size(900 + 10 * i, 700 + 6 * i);
+        QElapsedTimer clock;
+        clock.start();
+        window.resize(size);
+        window.repaint();
+        QApplication::processEvents();
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    std::printf("  resize step: median %.1f ms, longest %.1f ms; ratio of the longest to 16 ms %.2f\n",
+                median(times), longest(times), longest(times) / RESIZE_GOAL_MS);
+}
+
+// A factory file of a few registers in a folder of its own, made the
+// current one.
+bool factoryFileIn(const QTemporaryDir& folder)
+{
+    QFile file(folder.filePath(QStringLiteral("camerareg15.txt")));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    for (int reg = 0x10; reg < 0x30; ++reg)
+        file.write(QStringLiteral("%1 %2\n").arg(reg, 2, 16, QLatin1Char('0')).arg(reg / 2, 2, 16, QLatin1Char('0')).toLatin1());
+    file.close();
+    return QDir::setCurrent(folder.path());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir settingsFolder;
+    qputenv("XDG_CONFIG_HOME", settingsFolder.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
+    QCoreApplication::setOrganizationName(QStringLiteral("Lumeye"));
+    QCoreApplication::setApplicationName(QStringLiteral("LumeyeGUI"));
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+
+    QTemporaryDir workFolder;
+    if (!factoryFileIn(workFolder)) {
+        std::fprintf(stderr, "bench_window: cannot write the factory file\n");
+        return 1;
+    }
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    std::printf("load average %.2f %.2f %.2f on %ld processors; %d runs of each operation\n", load[0], load[1],
+                load[2], sysconf(_SC_NPROCESSORS_ONLN), runs);
+    for (const LinkType& link : LINKS)
+        benchLink(link, runs);
+    benchResize(40);
+    getloadavg(load, 3);
+    std::printf("load average at the end %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+    return 0;
+}

@@ -1,0 +1,181 @@
+#include "tabledocument.h"
+
+#include "filechoice.h"
+#include "lutcolor.h"
+#include "lutfile.h"
+#include "lutview.h"
+#include "tablehistory.h"
+#include "userfile.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QShortcut>
+
+#include <cstring>
+
+namespace {
+QString programName()
+{
+    return QCoreApplication::translate("LumeyeGUIClass", "LumeyeGUI");
+}
+}  // namespace
+
+TableDocument::TableDocument(QWidget* window, LUTView* view, QAbstractButton* undoButton, QAbstractButton* redoButton)
+    : QObject(window), window_(window), view_(view), undoButton_(undoButton), redoButton_(redoButton),
+      history_(new TableHistory(view, this))
+{
+    QUndoStack* stack = history_->stack();
+    // Made after the form's connection to the overlay's redraw, so a change
+    // is recorded once the views show it.
+    connect(view_, &LUTView::lutChanged, this, &TableDocument::recordChange);
+    connect(history_, &TableHistory::tableSwapped, this, &TableDocument::tableReplaced);
+    connect(undoButton_, &QAbstractButton::clicked, stack, &QUndoStack::undo);
+    connect(redoButton_, &QAbstractButton::clicked, stack, &QUndoStack::redo);
+    // The window has no menu bar to hold the keys: they belong to the
+    // window as a whole.
+    auto* undoKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), window_);
+    connect(undoKey, &QShortcut::activated, stack, &QUndoStack::undo);
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}) {
+        auto* redoKey = new QShortcut(keys, window_);
+        connect(redoKey, &QShortcut::activated, stack, &QUndoStack::redo);
+    }
+    connect(stack, &QUndoStack::indexChanged, this, &TableDocument::showState);
+    connect(stack, &QUndoStack::cleanChanged, this, &TableDocument::showState);
+    showState();
+}
+
+bool TableDocument::unsaved() const
+{
+    return history_->unsaved();
+}
+
+// Every edit through the view ends here. Picks reach the table from the
+// camera image and from the 3-D view without a slot of their own that
+// could name them; the other edits name their step before they run.
+void TableDocument::recordChange()
+{
+    history_->record(nextStepText_.isEmpty() ? tr("Pick") : nextStepText_);
+}
+
+void TableDocument::editAs(const QString& stepText, const std::function<void()>& edit)
+{
+    nextStepText_ = stepText;
+    edit();
+    nextStepText_.clear();
+}
+
+void TableDocument::takeCameraTable(const QByteArray& table)
+{
+    std::memcpy(view_->lutData(), table.constData(), LUT_SIZE);
+    history_->record(tr("Read LUT"));
+    file_.clear();
+    markSaved();
+}
+
+void TableDocument::flashed(const QByteArray& table)
+{
+    if (std::memcmp(view_->lutData(), table.constData(), LUT_SIZE) == 0)
+        markSaved();
+}
+
+void TableDocument::matchesFile(const QString& fileName)
+{
+    file_ = fileName;
+    markSaved();
+}
+
+void TableDocument::markSaved()
+{
+    history_->markSaved();
+    showState();
+}
+
+// "LumeyeGUI", "LumeyeGUI*", "red-ball.lut — LumeyeGUI",
+// "red-ball.lut* — LumeyeGUI".
+void TableDocument::showState()
+{
+    const QUndoStack* stack = history_->stack();
+    undoButton_->setEnabled(stack->canUndo());
+    redoButton_->setEnabled(stack->canRedo());
+    const QString mark = history_->unsaved() ? QStringLiteral("*") : QString();
+    if (file_.isEmpty())
+        window_->setWindowTitle(programName() + mark);
+    else
+        window_->setWindowTitle(QFileInfo(file_).fileName() + mark + QStringLiteral(" \u2014 ") + programName());
+    emit historyChanged();
+}
+
+// The dialog starts in the folder of the last file saved. Only a regular
+// file keeps the table: a save to a device or FIFO leaves it unsaved.
+void TableDocument::save()
+{
+    const QString typed =
+        QFileDialog::getSaveFileName(window_, tr("Save LUT"), lastFolder(LUT_SAVE_FOLDER), tr("LUT files (*.lut)"));
+    if (typed.isEmpty())
+        return;
+    const QString fileName = savingName(window_, typed, QStringLiteral("lut"), tr("Save LUT"));
+    if (fileName.isEmpty())
+        return;
+    QString why;
+    if (!writeLutFile(fileName, view_->lutData(), false, &why)) {
+        emit statusText(QStringLiteral("Error Saving LUT: ") + QFileInfo(fileName).fileName() + ' ' + why);
+        return;
+    }
+    emit statusText(QStringLiteral("LUT Saved Successfully"));
+    if (QFileInfo(fileName).isFile()) {
+        rememberFolder(LUT_SAVE_FOLDER, fileName);
+        matchesFile(fileName);
+    }
+}
+
+// The file is read and checked whole before the table changes: a file of
+// any size but 4096 bytes, or no regular file, leaves the table, its
+// history, the title and the remembered folder as they were.
+void TableDocument::load()
+{
+    const QString fileName =
+        QFileDialog::getOpenFileName(window_, tr("Load LUT"), lastFolder(LUT_LOAD_FOLDER), tr("LUT files (*.lut)"));
+    if (fileName.isEmpty())
+        return;
+    unsigned char table[LUT_SIZE];
+    QString why;
+    if (!readLutFile(fileName, table, &why)) {
+        emit statusText(QStringLiteral("Error Loading LUT: ") + QFileInfo(fileName).fileName() + ' ' + why);
+        return;
+    }
+    std::memcpy(view_->lutData(), table, LUT_SIZE);
+    rememberFolder(LUT_LOAD_FOLDER, fileName);
+    history_->record(tr("Load LUT"));
+    matchesFile(fileName);
+    QString loaded = QStringLiteral("LUT Loaded Successfully");
+    // Kept as they are (the camera and older files may hold them); they
+    // draw black and belong to no class.
+    const int unclassified = entriesWithoutClass(table);
+    if (unclassified == 1)
+        loaded += QStringLiteral("; 1 cell holds a value of 8..255 (no colour class), kept as it is");
+    else if (unclassified > 1)
+        loaded += QStringLiteral("; %1 cells hold values of 8..255 (no colour class), kept as they are")
+                      .arg(QString::fromStdString(groupedNumber(unclassified)));
+    emit statusText(loaded);
+    // The table was written directly, without lutChanged().
+    emit tableReplaced();
+}
+
+bool TableDocument::mayClose()
+{
+    if (!history_->unsaved())
+        return true;
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+        window_, programName(),
+        tr("The colour table has changed since it was last saved, loaded, flashed or read.\n"
+           "Save it to a file before closing?"),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Save) {
+        save();
+        return !history_->unsaved();
+    }
+    return answer == QMessageBox::Discard;
+}
