@@ -251,8 +251,16 @@ void CameraSession::shutdown()
     shutDown_ = true;
     worker_->setStreamWanted(false);
     worker_->stopAll();
-    QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->finishUp(); }, Qt::QueuedConnection);
-    thread_->quit();
+    // The thread quits from its own queue, after the requests queued before
+    // it (a link handed over just before closing is then the worker's to
+    // delete); a quit() from here could leave them undelivered.
+    QMetaObject::invokeMethod(
+        worker_,
+        [worker = worker_] {
+            worker->finishUp();
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
     if (thread_->wait(SHUTDOWN_WAIT_MS)) {
         delete worker_;
     } else {
