@@ -40,9 +40,10 @@ configure_args=(
   -no-feature-datetimeedit -no-feature-fontdialog -no-feature-colordialog -no-feature-wizard
   -no-feature-lcdnumber -no-feature-dial -no-feature-syntaxhighlighter -no-feature-undoview
   -no-feature-columnview -no-feature-keysequenceedit -no-feature-splashscreen
-  -no-feature-fontcombobox
-  # QtCore and QtGui at -O1 rather than -O3 (the rest keeps -O2): a much
-  # shorter build, and the programs draw and talk to the port as fast.
+  -no-feature-fontcombobox -no-feature-style-stylesheet -no-feature-movie -no-feature-pdf
+  # -O1 rather than -O2 (-O3 for QtCore and QtGui): a much shorter build,
+  # and the programs draw and talk to the serial port as fast.
+  QMAKE_CFLAGS_RELEASE=-O1 QMAKE_CXXFLAGS_RELEASE=-O1
   QMAKE_CFLAGS_OPTIMIZE=-O1 QMAKE_CFLAGS_OPTIMIZE_FULL=-O1
 )
 config_hash=$(printf '%s\n' "$qt_version" "${configure_args[@]}" | sha256sum | cut -c1-12)

@@ -29,6 +29,13 @@ static std::string unword(const std::string& text) { return text == "-" ? std::s
 
 static std::string bits(bool on) { return on ? "1" : "0"; }
 
+// The emulator's byte strings, each asked for by one command.
+static const std::map<std::string, CamBytes (CamSim::*)()> BYTE_QUERIES = {
+    {"CAMBYTESIN", &CamSim::bytesIn},     {"CAMBYTESOUT", &CamSim::bytesOut}, {"CAMLUT", &CamSim::lut},
+    {"CAMFRAME", &CamSim::lastFrame},     {"CAMREGIONS", &CamSim::regionMemory},
+    {"CAMGRID", &CamSim::gridResult},     {"CAMGVG", &CamSim::gvgResult},
+};
+
 bool EmulatorService::handle(const std::string& command, std::istream& args, std::string* answer)
 {
     if (command == "PTY") {
@@ -127,18 +134,19 @@ bool EmulatorService::portCommand(const std::string& command, Port& p, std::stri
 bool EmulatorService::cameraCommand(const std::string& command, CamSim& cam, std::istream& args,
                                     std::string* answer)
 {
-    std::string rest;
+    std::string given;  // the command's text after the pty's number
+    std::string rest;   // the answer's text after OK
     if (command == "CAMFAULTS") {
-        std::getline(args, rest);
+        std::getline(args, given);
         CamSimFaults faults;
-        if (!unpackCamFaults(rest, &faults)) {
+        if (!unpackCamFaults(given, &faults)) {
             *answer = "ERR bad faults";
             return true;
         }
         cam.setFaults(faults);
     } else if (command == "CAMSETLUT") {
-        args >> rest;
-        cam.setLut(unpackHex(rest));
+        args >> given;
+        cam.setLut(unpackHex(given));
     } else if (command == "CAMSETREGISTER") {
         int address = 0, value = 0;
         args >> address >> value;
@@ -147,20 +155,8 @@ bool EmulatorService::cameraCommand(const std::string& command, CamSim& cam, std
         cam.clearWireLog();
     } else if (command == "CAMCLEARWRITES") {
         cam.clearRegisterWrites();
-    } else if (command == "CAMBYTESIN") {
-        rest = packHex(cam.bytesIn());
-    } else if (command == "CAMBYTESOUT") {
-        rest = packHex(cam.bytesOut());
-    } else if (command == "CAMLUT") {
-        rest = packHex(cam.lut());
-    } else if (command == "CAMFRAME") {
-        rest = packHex(cam.lastFrame());
-    } else if (command == "CAMREGIONS") {
-        rest = packHex(cam.regionMemory());
-    } else if (command == "CAMGRID") {
-        rest = packHex(cam.gridResult());
-    } else if (command == "CAMGVG") {
-        rest = packHex(cam.gvgResult());
+    } else if (BYTE_QUERIES.count(command)) {
+        rest = packHex((cam.*BYTE_QUERIES.at(command))());
     } else if (command == "CAMREGISTERS") {
         const auto registers = cam.registers();
         rest = packHex(CamBytes(registers.begin(), registers.end()));

@@ -17,7 +17,9 @@
 
 #include <csignal>
 #include <cstring>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 namespace {
 QRgb cellRgb(int y, int cr, int cb)
@@ -291,6 +293,8 @@ TEST_F(WindowLutFiles, SaveIntoAMissingFolderFails)
     EXPECT_FALSE(QFile::exists(path("missing/table.lut")));
 }
 
+// A file size limit is a POSIX resource limit (not on Windows).
+#ifndef _WIN32
 // The disk takes only part of the table (here: a file size limit). The save
 // must say so, and the good table file that was there must survive whole.
 TEST_F(WindowLutFiles, FailedWriteIsReportedAndKeepsTheOldFile)
@@ -313,6 +317,7 @@ TEST_F(WindowLutFiles, FailedWriteIsReportedAndKeepsTheOldFile)
     EXPECT_EQ(readFile(path("good.lut")), good);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"good.lut"});
 }
+#endif
 
 // The dialogs start in the folder of the last table saved or loaded, also
 // in the next run; "." until then and after a failed save.
