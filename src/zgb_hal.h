@@ -10,8 +10,13 @@
 
 // Opens port devIndex at baudrate bits per second, closing any port opened
 // before.  1 when the port is open and set up, 0 otherwise (then no port is
-// open).
+// open).  On Linux the port is held in exclusive mode and under an advisory
+// lock (flock) that every program of this project takes, root or not.
 int zgb_hal_open(int devIndex, float baudrate);
+
+// 1 when the last zgb_hal_open failed because another program holds the
+// port, else 0.
+int zgb_hal_in_use();
 
 // Closes the port; does nothing when none is open.  Also safe in a signal
 // handler (on Linux it takes only system calls: it ends exclusive use with

@@ -5,13 +5,14 @@
 // termios2, which takes the rate as a plain number.
 #include "zgb_hal.h"
 
+#include "port_claim.h"
+
 #include <asm/termbits.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 // The open port; -1 whenever no port is open.  Read by signal handlers
 // through zgb_hal_close.
 static volatile sig_atomic_t gnSerial_Fd = -1;
+static bool gbInUse = false;  // the last open met a port held elsewhere
 
 // Room for any folder name plus "/COM" and the longest int.
 static char PortName[PATH_MAX + 16];
@@ -67,33 +69,33 @@ static bool configureLine(int fd, float baudrate)
     return true;
 }
 
-// Nobody else may use the port while we hold it: TIOCEXCL refuses later
-// opens by ordinary users, and the lock also stops a second copy of this
-// program run by root.
-static bool claimPort(int fd)
-{
-    if (!isatty(fd))
-        return false;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
-        return false;
-    return ioctl(fd, TIOCEXCL) == 0;
-}
-
 int zgb_hal_open(int devIndex, float baudrate)
 {
     zgb_hal_close();
+    gbInUse = false;
     if (!validRate(baudrate) || !formatPortName(devIndex))
         return 0;
     int fd = open(PortName, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        gbInUse = errno == EBUSY;  // in exclusive mode for another program
         return 0;
+    }
+    // Nobody else may use the port while we hold it.  When another program
+    // holds it, the exclusive mode (a flag of the terminal) may be that
+    // program's, so it is left alone.
+    if (!port_claim(fd, &gbInUse)) {
+        close(fd);
+        return 0;
+    }
     gnSerial_Fd = fd;
     // Stale bytes from before the open are dropped, as a purge does on Windows.
-    if (claimPort(fd) && configureLine(fd, baudrate) && ioctl(fd, TCFLSH, TCIOFLUSH) == 0)
+    if (configureLine(fd, baudrate) && ioctl(fd, TCFLSH, TCIOFLUSH) == 0)
         return 1;
     zgb_hal_close();
     return 0;
 }
+
+int zgb_hal_in_use() { return gbInUse ? 1 : 0; }
 
 // Exclusive mode is a flag of the terminal, not of our descriptor: it
 // outlives the close whenever someone else still holds the device open (an

@@ -11,6 +11,7 @@
 static const int PORT_NAME_SIZE = 7 + 11 + 1;
 
 static HANDLE ghSerial_Handle = INVALID_HANDLE_VALUE;
+static bool gbInUse = false;  // the last open met a port held elsewhere
 static char PortName[PORT_NAME_SIZE];
 static DCB Dcb;
 static COMMTIMEOUTS Timeouts;
@@ -72,19 +73,27 @@ static bool configurePort(float baudrate)
 int zgb_hal_open(int devIndex, float baudrate)
 {
     zgb_hal_close();
+    gbInUse = false;
     if (!validRate(baudrate))
         return 0;
     snprintf(PortName, sizeof PortName, "\\\\.\\COM%d", devIndex);
     ghSerial_Handle = CreateFileA(PortName, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, NULL);
-    if (ghSerial_Handle == INVALID_HANDLE_VALUE)
+    if (ghSerial_Handle == INVALID_HANDLE_VALUE) {
+        // A COM port opened by another program (no sharing) is refused
+        // with "access denied".
+        DWORD error = GetLastError();
+        gbInUse = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
         return 0;
+    }
     if (!configurePort(baudrate)) {
         zgb_hal_close();
         return 0;
     }
     return 1;
 }
+
+int zgb_hal_in_use() { return gbInUse ? 1 : 0; }
 
 void zgb_hal_close()
 {

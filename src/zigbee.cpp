@@ -12,6 +12,7 @@ static unsigned char gbRcvPacket[PACKET_SIZE];  // packet being collected, from 
 static unsigned char gbRcvPacketNum;            // bytes held in gbRcvPacket
 static unsigned short gwRcvData;                // last word taken from a valid packet
 static unsigned char gbRcvFlag;                 // 1 while gwRcvData waits for the caller
+static unsigned char gbPortFailed;              // a read or write on the port failed
 
 int zgb_initialize(int devIndex)
 {
@@ -20,8 +21,11 @@ int zgb_initialize(int devIndex)
     gbRcvFlag = 0;
     gwRcvData = 0;
     gbRcvPacketNum = 0;
+    gbPortFailed = 0;
     return 1;
 }
+
+int zgb_in_use() { return zgb_hal_in_use(); }
 
 void zgb_terminate() { zgb_hal_close(); }
 
@@ -34,7 +38,10 @@ int zgb_tx_data(int data)
         lowbyte,      (unsigned char)~lowbyte,
         highbyte,     (unsigned char)~highbyte,
     };
-    return zgb_hal_tx(SndPacket, PACKET_SIZE) == PACKET_SIZE ? 1 : 0;
+    int written = zgb_hal_tx(SndPacket, PACKET_SIZE);
+    if (written < 0)
+        gbPortFailed = 1;
+    return written == PACKET_SIZE ? 1 : 0;
 }
 
 // Where the packet held in the buffer starts: the first FF 55 pair; failing
@@ -91,6 +98,8 @@ int zgb_rx_check()
         int RcvNum = zgb_hal_rx(gbRcvPacket + gbRcvPacketNum, PACKET_SIZE - gbRcvPacketNum);
         if (RcvNum > 0)
             gbRcvPacketNum = (unsigned char)(gbRcvPacketNum + RcvNum);
+        else if (RcvNum < 0)
+            gbPortFailed = 1;
     }
     resynchronise();
     if (gbRcvPacketNum == PACKET_SIZE)
@@ -103,3 +112,5 @@ int zgb_rx_data()
     gbRcvFlag = 0;
     return gwRcvData;
 }
+
+int zgb_port_failed() { return gbPortFailed; }

@@ -10,6 +10,10 @@
 // received before.  1 when the port is open, 0 otherwise.
 int zgb_initialize(int devIndex);
 
+// 1 when the last zgb_initialize failed because another program holds the
+// adapter's port.
+int zgb_in_use();
+
 // Closes the adapter's port.
 void zgb_terminate();
 
@@ -23,3 +27,8 @@ int zgb_rx_check();
 // Takes the waiting word (0 to 65535).  Without one it gives the previous
 // word again.
 int zgb_rx_data();
+
+// 1 once a read or write on the adapter's port has failed since
+// zgb_initialize: the adapter is gone (or, on Windows, a line error has
+// stopped the port), and every later exchange fails too.
+int zgb_port_failed();

@@ -19,7 +19,8 @@ const char* const USAGE_TEXT =
     "  --port N      COM port number (default 0); on Linux port N is $COM_PORT_DIR/COMN\n"
     "                when COM_PORT_DIR is set, else /dev/ttyUSBN\n"
     "  --png FILE    with regions, grid and gvg: capture a frame first and also draw the\n"
-    "                results over it into the PNG file; with overlay: the picture to write\n"
+    "                results over it into the PNG file (not -); with overlay: the picture\n"
+    "                to write\n"
     "  --lut FILE    with overlay: the 4096-byte LUT file\n"
     "  --frame FILE  with overlay: a raw frame file of 19,200 bytes, as capture writes it\n"
     "  -h, --help    show this text\n"
@@ -40,8 +41,9 @@ const char* const USAGE_TEXT =
     "                         prints two-digit hex bytes separated by spaces\n"
     "  reg-write ADDR VALUE   write one register\n"
     "  factory FILE           write the register/value pairs of a factory register file\n"
-    "                         (pairs of hexadecimal numbers separated by white space,\n"
-    "                         as camerareg15.txt)\n"
+    "                         (pairs of hexadecimal numbers 00 to FF separated by white\n"
+    "                         space, at most 256, as camerareg15.txt); a file with any\n"
+    "                         other word writes nothing\n"
     "  overlay                draw the frame of --frame with the table of --lut into the\n"
     "                         PNG file of --png, as the window's LUT Overlap shows it;\n"
     "                         needs no camera and opens no port\n"
@@ -51,6 +53,11 @@ const char* const USAGE_TEXT =
     "first; the check message goes to stderr (to stdout for check).  LUT transfers\n"
     "and captures show a progress bar on stderr when it is a terminal; Ctrl-C during\n"
     "a LUT transfer ends it cleanly.\n"
+    "\n"
+    "Input files are read whole, from regular files only (a FIFO, device or folder is\n"
+    "refused), before the port opens.  An output FILE that is a regular file is\n"
+    "replaced only when complete; a device or FIFO is written in place; - is\n"
+    "standard output.\n"
     "\n"
     "Exit status: 0 success, 1 the operation failed (message on stderr), 2 usage error.\n";
 
@@ -183,6 +190,10 @@ static bool checkFileOptions(const CliOptions& options, std::string* error)
     }
     if (!options.png.empty() && command != "regions" && command != "grid" && command != "gvg") {
         *error = "--png goes with regions, grid, gvg or overlay";
+        return false;
+    }
+    if (options.png == "-") {
+        *error = "--png - would mix the picture with the results printed on standard output";
         return false;
     }
     return true;

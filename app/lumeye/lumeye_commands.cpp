@@ -7,9 +7,10 @@
 #include "factoryfile.h"
 #include "framefile.h"
 #include "lumeye_term.h"
+#include "lutfile.h"
 #include "lutview.h"
 #include "resultdrawing.h"
-#include "savefile.h"
+#include "userfile.h"
 
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -17,9 +18,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace {
 
@@ -108,24 +107,40 @@ bool endsWithPng(const std::string& name)
     return tail == ".png";
 }
 
-// Output files appear only complete: written to a temporary file in the
-// same folder and renamed into place.
-bool writeFile(const std::string& name, const unsigned char* data, size_t size)
+std::string reasonText(const QString& why)
 {
-    return saveFileAtomically(QString::fromLocal8Bit(name.c_str()),
-                              QByteArray(reinterpret_cast<const char*>(data), int(size)));
+    return why.toLocal8Bit().toStdString();
 }
 
-// Reads a file of exactly size bytes.
-bool readExactFile(const std::string& name, unsigned char* data, size_t size)
+// An output by the rule of its kind (userfile.h): a regular file appears
+// only complete, a device or FIFO is written in place (a FIFO's reader is
+// waited for, as the shell's redirection waits), and "-" is standard
+// output.
+int writeOutput(const std::string& name, const QByteArray& bytes)
 {
-    FILE* f = fopen(name.c_str(), "rb");
-    if (!f)
-        return false;
-    const size_t got = fread(data, 1, size, f);
-    const bool longer = fgetc(f) != EOF;
-    fclose(f);
-    return got == size && !longer;
+    QString why;
+    if (name == "-") {
+        if (!writeStandardOutput(bytes, &why))
+            return fail("cannot write to standard output: %s", reasonText(why));
+    } else if (!writeOutputFile(QString::fromLocal8Bit(name.c_str()), bytes, true, &why)) {
+        return fail("%s", "cannot write " + name + ": " + reasonText(why));
+    }
+    return EXIT_OK;
+}
+
+int writeOutput(const std::string& name, const unsigned char* data, size_t size)
+{
+    return writeOutput(name, QByteArray(reinterpret_cast<const char*>(data), int(size)));
+}
+
+// Input files are read whole, from regular files only, before the port is
+// opened: a FIFO or device named by mistake is refused at once.
+int readLutInput(const std::string& name, unsigned char* lut)
+{
+    QString why;
+    if (!readLutFile(QString::fromLocal8Bit(name.c_str()), lut, &why))
+        return fail("%s", name + " " + reasonText(why));
+    return EXIT_OK;
 }
 
 // The frame as the window shows it, in true colour.
@@ -137,9 +152,12 @@ bool renderFrame(const unsigned char* frame, QImage* image)
     return !image->isNull();
 }
 
-bool savePng(const QImage& image, const std::string& name)
+int savePng(const QImage& image, const std::string& name)
 {
-    return writePngFile(QString::fromLocal8Bit(name.c_str()), image);
+    const QByteArray png = pngBytes(image);
+    if (png.isEmpty())
+        return fail("cannot draw the picture for %s", name);
+    return writeOutput(name, png);
 }
 
 void printHexRows(const uint8_t* bytes, int rows, int columns)
@@ -168,13 +186,17 @@ private:
     int factory();
     int overlay();
 
+    int readInputs();
     int noCamera(bool answered);
     bool captureFrame(unsigned char* frame);
+    int captureFailed();
     int saveResultImage(const unsigned char* frame, const RegionTable* regions, const GridResult* grid,
                         const GvgResult* gvg);
 
     const CliOptions& options_;
     std::unique_ptr<DataLink> link_;
+    unsigned char lut_[LUT_SIZE];  // flash-lut's table, read before the port opens
+    FactoryFile factory_;          // factory's pairs, read before the port opens
 };
 
 int Session::run()
@@ -184,6 +206,8 @@ int Session::run()
         return ports();
     if (command == "overlay")
         return overlay();
+    if (const int refused = readInputs())
+        return refused;
     link_->openPort(options_.port);
     if (command == "check")
         return check();
@@ -209,9 +233,24 @@ int Session::run()
     return factory();
 }
 
+// The command's input file, checked and read whole before the port opens.
+int Session::readInputs()
+{
+    if (options_.command == "flash-lut")
+        return readLutInput(options_.args[0], lut_);
+    if (options_.command == "factory") {
+        factory_ = readFactoryFile(options_.args[0]);
+        if (factory_.problem != FACTORY_OK)
+            return fail("%s", factoryProblemText(factory_));
+    }
+    return EXIT_OK;
+}
+
 int Session::noCamera(bool answered)
 {
     const std::string port = std::to_string(options_.port);
+    if (link_->portInUse())
+        return fail("port %s is in use by another program", port);
     if (!link_->portOpen)
         return fail("cannot open port %s", port);
     // "Not found": something answers, but not as a camera this tool knows.
@@ -246,31 +285,34 @@ bool Session::captureFrame(unsigned char* frame)
     return link_->captureImage(frame, progress.dialog());
 }
 
+// Noise ahead of a picture shifts it: the link refuses such a picture.
+int Session::captureFailed()
+{
+    if (const int extra = captureExtraBytes())
+        return fail("capture failed: damaged picture: %s extra bytes", std::to_string(extra));
+    return fail("capture failed: no complete image arrived");
+}
+
 int Session::capture()
 {
     CameraFrame frame;
     if (!captureFrame(frame))
-        return fail("capture failed: no complete image arrived");
+        return captureFailed();
     const std::string& file = options_.args[0];
     if (endsWithPng(file)) {
         QImage image;
-        if (!renderFrame(frame, &image) || !savePng(image, file))
-            return fail("cannot write %s", file);
-    } else if (!writeFile(file, frame, FRAME_SIZE)) {
-        return fail("cannot write %s", file);
+        if (!renderFrame(frame, &image))
+            return fail("cannot draw the picture for %s", file);
+        return savePng(image, file);
     }
-    return EXIT_OK;
+    return writeOutput(file, frame, FRAME_SIZE);
 }
 
 int Session::flashLut()
 {
-    unsigned char lut[LUT_SIZE];
-    const std::string& file = options_.args[0];
-    if (!readExactFile(file, lut, LUT_SIZE))
-        return fail("%s is not a readable 4096-byte LUT file", file);
     InterruptScope interrupt;
     TextProgress progress("flash LUT");
-    const bool done = link_->writeLut(lut, progress.dialog());
+    const bool done = link_->writeLut(lut_, progress.dialog());
     progress.finish();
     if (!done)
         return fail("LUT flash failed: the camera stopped answering");
@@ -290,9 +332,7 @@ int Session::readLut()
         return fail("LUT read failed: the camera stopped answering");
     if (progress.cancelled())
         return fail("LUT read interrupted; nothing written");
-    if (!writeFile(options_.args[0], lut, LUT_SIZE))
-        return fail("cannot write %s", options_.args[0]);
-    return EXIT_OK;
+    return writeOutput(options_.args[0], lut, LUT_SIZE);
 }
 
 int Session::results()
@@ -301,7 +341,7 @@ int Session::results()
     CameraFrame frame;
     const bool drawing = !options_.png.empty();
     if (drawing && !captureFrame(frame))
-        return fail("capture failed: no complete image arrived");
+        return captureFailed();
 
     const std::string& command = options_.command;
     if (command == "regions") {
@@ -345,9 +385,7 @@ int Session::saveResultImage(const unsigned char* frame, const RegionTable* regi
         drawGrid(image, *grid, view);
     if (gvg)
         drawGvg(image, *gvg);
-    if (!savePng(image, options_.png))
-        return fail("cannot write %s", options_.png);
-    return EXIT_OK;
+    return savePng(image, options_.png);
 }
 
 int Session::regRead()
@@ -375,27 +413,21 @@ int Session::regWrite()
     return EXIT_OK;
 }
 
-// The factory file is read whole first: a register outside 00..FF, text
-// that is not a hexadecimal number or a register without value makes the
-// whole file invalid, so a damaged file writes nothing.
+// The pairs of the factory file, read and checked whole before the port
+// opened: a damaged file wrote nothing.
 int Session::factory()
 {
-    const std::string& path = options_.args[0];
-    const FactoryFile file = readFactoryFile(path);
-    if (file.problem != FACTORY_OK)
-        return fail("%s", factoryProblemText(path, file));
     TextProgress progress("factory");
-    int failed = 0;
-    for (const RegisterWrite& write : file.writes) {
+    std::vector<int> unanswered;
+    for (const RegisterWrite& write : factory_.writes) {
         if (!link_->writeRegister(write.address, write.value))
-            ++failed;
+            unanswered.push_back(write.address);
         progress.dialog()->setValue(write.address * 100 / 160);
     }
     progress.dialog()->setValue(100);
     progress.finish();
-    if (failed > 0)
-        return fail("%s", std::to_string(failed) + " of " + std::to_string(file.writes.size()) +
-                              " register writes got no answer");
+    if (!unanswered.empty())
+        return fail("%s", factoryOutcomeText(unanswered, factory_.writes.size()));
     return EXIT_OK;
 }
 
@@ -403,21 +435,14 @@ int Session::factory()
 int Session::overlay()
 {
     LUTView view;
-    if (!readExactFile(options_.lut, view.lutData(), LUT_SIZE))
-        return fail("%s is not a readable 4096-byte LUT file", options_.lut);
-    switch (readFrameFile(QString::fromLocal8Bit(options_.frame.c_str()), view.frameData())) {
-    case FRAME_FILE_OK:
-        break;
-    case FRAME_FILE_WRONG_SIZE:
-        return fail("%s is not a 19200-byte camera frame", options_.frame);
-    default:
-        return fail("cannot read %s", options_.frame);
-    }
+    if (const int refused = readLutInput(options_.lut, view.lutData()))
+        return refused;
+    QString why;
+    if (!readFrameFile(QString::fromLocal8Bit(options_.frame.c_str()), view.frameData(), &why))
+        return fail("%s", options_.frame + " " + reasonText(why));
     QImage image;
     view.renderOverlay(image);
-    if (!savePng(image, options_.png))
-        return fail("cannot write %s", options_.png);
-    return EXIT_OK;
+    return savePng(image, options_.png);
 }
 
 }  // namespace

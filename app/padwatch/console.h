@@ -16,8 +16,14 @@ extern "C" int _kbhit(void);
 extern "C" int _getch(void);
 #endif
 
-// Call once before any console input.
+// Call once before any console input.  On Linux it first opens each
+// closed standard descriptor (0, 1, 2) on the null device, so that the port
+// opened later can never become the keyboard or the screen.
 void console_start();
+
+// True when standard input was closed when the program started: there is
+// no keyboard at all.
+bool console_input_closed();
 
 // Call before reading typed text with std::cin (line editing and echo).  The
 // next _kbhit or _getch goes back to single unechoed keys by itself.

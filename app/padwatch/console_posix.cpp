@@ -10,9 +10,11 @@
 // bytes are the keys, and the end of the input reads as the space bar, so
 // that the program ends instead of polling a dead input for ever.
 #include "console.h"
+#include "exit_cleanup.h"
 #include "zgb_hal.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
@@ -28,49 +30,13 @@ static const int END_OF_INPUT_KEY = ' ';
 static bool gbTerminal = false;                 // standard input is a terminal
 static struct termios gSavedModes;              // its modes at start-up
 static volatile sig_atomic_t gbKeyMode = 0;     // 1 while the terminal is in key mode
+static bool gbInputClosed = false;              // standard input was closed at start
 
 static void restoreModes()
 {
     if (gbKeyMode) {
         tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
         gbKeyMode = 0;
-    }
-}
-
-// Faults raised by the kernel at an instruction come back as soon as the
-// handler returns; every other signal is raised again.
-static bool isFault(int sig, const siginfo_t* info)
-{
-    return (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) && info->si_code > 0;
-}
-
-static const int EXIT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-static struct sigaction gPreviousActions[NSIG];
-
-// The program ends: give the terminal its modes and the adapter's port
-// back (both take only async-signal-safe calls), then let the signal do
-// what it did before.
-static void restoreAndPassOn(int sig, siginfo_t* info, void*)
-{
-    restoreModes();
-    zgb_hal_close();
-    sigaction(sig, &gPreviousActions[sig], nullptr);
-    if (!isFault(sig, info))
-        raise(sig);
-}
-
-static void catchExitSignals()
-{
-    struct sigaction action = {};
-    action.sa_sigaction = restoreAndPassOn;
-    action.sa_flags = SA_SIGINFO;
-    sigemptyset(&action.sa_mask);
-    for (int sig : EXIT_SIGNALS) {
-        struct sigaction previous;
-        if (sigaction(sig, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN)
-            continue;  // an ignored signal ends nothing
-        gPreviousActions[sig] = previous;
-        sigaction(sig, &action, nullptr);
     }
 }
 
@@ -89,10 +55,32 @@ static void enterKeyMode()
         gbKeyMode = 1;
 }
 
+// A descriptor left closed would be the number the next open gets: the
+// adapter's port would become the keyboard (every byte received read as a
+// key) or the screen.
+static void openClosedStandardDescriptors()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        if (fd == STDIN_FILENO)
+            gbInputClosed = true;
+        int null = open("/dev/null", O_RDWR);
+        if (null >= 0 && null != fd) {
+            dup2(null, fd);
+            close(null);
+        }
+    }
+}
+
 void console_start()
 {
+    openClosedStandardDescriptors();
     gbTerminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &gSavedModes) == 0;
-    catchExitSignals();
+    // Ended by a signal, the terminal gets its modes back and the port is
+    // given back (both take only async-signal-safe calls).
+    exit_cleanup_add(restoreModes);
+    exit_cleanup_add(zgb_hal_close);
     if (gbTerminal) {
         atexit(restoreModes);
         enterKeyMode();
@@ -102,6 +90,8 @@ void console_start()
         setvbuf(stdin, nullptr, _IONBF, 0);
     }
 }
+
+bool console_input_closed() { return gbInputClosed; }
 
 void console_lines() { restoreModes(); }
 

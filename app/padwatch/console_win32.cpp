@@ -1,5 +1,6 @@
 // Windows console layer: _kbhit and _getch come from the runtime library.
 #include "console.h"
+#include "exit_cleanup.h"
 #include "zgb_hal.h"
 
 #include <conio.h>
@@ -7,17 +8,11 @@
 
 const char* const CURRENT_FOLDER_PREFIX = ".\\";
 
-// Ctrl-C, Ctrl-Break, closing the console window, logging off: the adapter's
-// port is closed before the default handling ends the program.
-static BOOL WINAPI closePortOnExit(DWORD)
-{
-    zgb_hal_close();
-    return FALSE;
-}
-
 void console_start()
 {
-    SetConsoleCtrlHandler(closePortOnExit, TRUE);
+    // Ctrl-C, Ctrl-Break, a closed console window, log-off or a crash: the
+    // adapter's port is closed before the program ends.
+    exit_cleanup_add(zgb_hal_close);
 
     // Looking at the console input once sets up the keyboard queue that
     // _kbhit inspects; some console hosts only fill it after this call.
@@ -25,6 +20,10 @@ void console_start()
     DWORD count = 0;
     PeekConsoleInputA(GetStdHandle(STD_INPUT_HANDLE), &record, 1, &count);
 }
+
+// The keyboard functions read the console itself, and the port is a handle
+// of its own, never one of the standard descriptors.
+bool console_input_closed() { return false; }
 
 void console_lines() {}
 

@@ -8,6 +8,8 @@
 #include "options.h"
 #include "zigbee.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -43,17 +45,34 @@ static const KeyWord* findKey(char key)
     return nullptr;
 }
 
-// Opens the log for appending and marks the start of this run in it.
-static bool openLogFile(const std::string& strOutFile, std::ofstream& outFile)
+// The log file and what became of it.
+struct LogFile {
+    std::ofstream file;
+    std::string name;     // as opened
+    bool failed = false;  // a write did not reach the file (a full disk)
+};
+
+// Only a regular file (or a new one) can be a log: opening a FIFO would
+// wait for a reader for ever, and a device or folder is no log.
+static bool canBeLog(const std::string& name)
 {
-    std::string name = logFileName(strOutFile);
-    outFile.open(name, std::ios::out | std::ios::app);
-    if (!outFile.is_open()) {
-        std::cout << "\nUnable to open file: " << name;
+    struct stat st;
+    return stat(name.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+}
+
+// Opens the log for appending and marks the start of this run in it.
+static bool openLogFile(const std::string& strOutFile, LogFile& log)
+{
+    log.name = logFileName(strOutFile);
+    if (canBeLog(log.name))
+        log.file.open(log.name, std::ios::out | std::ios::app);
+    if (!log.file.is_open()) {
+        std::cout << "\nUnable to open file: " << log.name;
         return false;
     }
     std::cout << "\nFile opened successfully...";
-    outFile << "\n\n" << std::flush;
+    log.file << "\n\n" << std::flush;
+    log.failed = !log.file;
     return true;
 }
 
@@ -75,7 +94,7 @@ static std::string readWord()
 
 // The prompts.  False when the log file was asked for but could not be
 // opened.
-static bool interactiveStart(std::string& strCOM, std::ofstream& outFile)
+static bool interactiveStart(std::string& strCOM, LogFile& log)
 {
     std::cout << "COM:";
     strCOM = readWord();
@@ -85,7 +104,7 @@ static bool interactiveStart(std::string& strCOM, std::ofstream& outFile)
         std::cout << std::endl << "Enter file name: ";
         std::string strOutFile = readWord();
         std::cout << strOutFile;
-        if (!openLogFile(strOutFile, outFile))
+        if (!openLogFile(strOutFile, log))
             return false;
     }
     std::cout << std::endl;
@@ -94,21 +113,27 @@ static bool interactiveStart(std::string& strCOM, std::ofstream& outFile)
 
 // The options of the command line; a log file named with -f is opened as
 // at the prompt.  False when that fails.
-static bool optionStart(int argc, char* argv[], std::string& strCOM, std::ofstream& outFile)
+static bool optionStart(int argc, char* argv[], std::string& strCOM, LogFile& log)
 {
     PadwatchOptions options = parseOptions(argc, argv);
     strCOM = options.strCOM;
-    return !options.fileGiven || openLogFile(options.strOutFile, outFile);
+    return !options.fileGiven || openLogFile(options.strOutFile, log);
 }
 
 // Shows a line of the watch on the console and, when a log is open, writes
 // it to the log first; both are flushed at once, so a killed program has
-// logged every line it showed.
-static void showLine(const std::string& line, std::ofstream& outFile)
+// logged every line it showed.  The first write that fails (a full disk)
+// is reported once; the watch goes on without the log.
+static void showLine(const std::string& line, LogFile& log)
 {
-    if (outFile.is_open())
-        outFile << line << std::flush;
+    const bool logging = log.file.is_open() && !log.failed;
+    if (logging)
+        log.file << line << std::flush;
     std::cout << line << std::flush;
+    if (logging && !log.file) {
+        log.failed = true;
+        std::cout << "\nUnable to write file: " << log.name << "\n" << std::flush;
+    }
 }
 
 static std::string receivedLine(int wRxData)
@@ -124,48 +149,68 @@ static std::string receivedLine(int wRxData)
 }
 
 // Sends the word of each key pressed (then the release word 0) and shows
-// each word received, until the space bar.
-static void watch(std::ofstream& outFile)
+// each word received, until the space bar.  False when the adapter's port
+// failed (the adapter is gone): a word is shown as sent only once it went
+// out, and every word received before the failure is shown.
+static bool watch(LogFile& log)
 {
     for (;;) {
         if (_kbhit()) {
             char cahr = char(_getch());
             if (cahr == ' ')
-                return;
+                return true;
             if (const KeyWord* key = findKey(cahr)) {
                 int wTxData = key->word;
-                zgb_tx_data(wTxData);
-                showLine(std::to_string(wTxData) + key->text, outFile);
+                if (!zgb_tx_data(wTxData))
+                    return false;
+                showLine(std::to_string(wTxData) + key->text, log);
             }
-            zgb_tx_data(0);
+            if (!zgb_tx_data(0))
+                return false;
         }
         if (zgb_rx_check() == 1)
-            showLine(receivedLine(zgb_rx_data()), outFile);
+            showLine(receivedLine(zgb_rx_data()), log);
+        else if (zgb_port_failed())
+            return false;
     }
 }
 
+// Opens the adapter and watches it.  False when the port did not open or
+// failed on the way.
+static bool watchAdapter(const std::string& strCOM, LogFile& log)
+{
+    int devIndex = 0;
+    if (!parsePort(strCOM, devIndex) || !zgb_initialize(devIndex)) {
+        std::cout << "Failed to open Serial!\n";
+        if (zgb_in_use())
+            std::cout << "port " << devIndex << " is in use by another program\n";
+        return false;
+    }
+    std::cout << "\n\nTo quit press SPACE key\n" << std::flush;
+    if (!watch(log)) {
+        std::cout << "\nSerial port failed: the adapter has gone.\n";
+        return false;
+    }
+    return true;
+}
+
 // The exit status: 0 after the space bar, 1 when the log file or the
-// adapter's port could not be opened.
+// adapter's port could not be opened, the adapter went away, a log write
+// failed, or there was no keyboard (standard input closed).
 static int run(int argc, char* argv[])
 {
-    std::string strCOM;
-    std::ofstream outFile;
-    int status = 1;
-    bool started = argc > 1 ? optionStart(argc, argv, strCOM, outFile) : interactiveStart(strCOM, outFile);
-    if (started) {
-        int devIndex = 0;
-        if (parsePort(strCOM, devIndex) && zgb_initialize(devIndex)) {
-            std::cout << "\n\nTo quit press SPACE key\n" << std::flush;
-            watch(outFile);
-            status = 0;
-        } else {
-            std::cout << "Failed to open Serial!\n";
-        }
+    if (console_input_closed()) {
+        std::cout << "No keyboard: standard input is closed.\n";
+        return 1;
     }
+    std::string strCOM;
+    LogFile log;
+    bool started = argc > 1 ? optionStart(argc, argv, strCOM, log) : interactiveStart(strCOM, log);
+    bool watched = started && watchAdapter(strCOM, log);
     zgb_terminate();
-    if (outFile.is_open())
-        outFile.close();
-    return status;
+    if (log.file.is_open())
+        log.file.close();
+    return watched && !log.failed ? 0 : 1;
 }
 
 int main(int argc, char* argv[])

@@ -55,6 +55,8 @@ public:
     // pulled, adapter unplugged): every operation then fails at once, and
     // the caller should close the port.
     bool portLost() const;
+    // True when the port is not open because another program holds it.
+    bool portInUse() const;
 };
 
 // Camera on its own bus through a USB2Dynamixel adapter at 1,000,000 baud.
@@ -124,6 +126,12 @@ class DataLinkDirectConn : public DataLinkRoboBuilder {
 public:
     bool openPort(int index) override;
 };
+
+// How many bytes followed the picture of the last captureImage on the line:
+// a picture shifted by noise ahead of it, which the capture refused
+// ("damaged picture: N extra bytes").  0 after a clean capture or one that
+// failed otherwise.
+int captureExtraBytes();
 
 // Appends formatted text to a fixed-capacity message, cutting what does not
 // fit; the message stays zero-terminated.

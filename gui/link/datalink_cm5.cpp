@@ -29,6 +29,7 @@ bool DataLinkCM5::openPort(int index)
 
 bool DataLinkCM5::captureImage(unsigned char* frame, QProgressDialog* progress)
 {
+    clearCaptureExtraBytes();
     // Register 16 is set for the duration of one capture, except on model 30.
     const bool setRegister = camModel != CAM_MODEL_30;
     if (setRegister)
@@ -36,7 +37,7 @@ bool DataLinkCM5::captureImage(unsigned char* frame, QProgressDialog* progress)
     unsigned char packet[16];
     int length = makePacket(packet, true, CAM_CAPTURE_BANDED);
     std::vector<unsigned char> wire(FRAME_SIZE + REPLY_SLACK);
-    if (!transfer(packet, length, wire.data(), FRAME_SIZE, CAPTURE_TIMEOUT_MS, progress)) {
+    if (!transfer(packet, length, wire.data(), FRAME_SIZE, CAPTURE_TIMEOUT_MS, progress) || takeExtraBytes(0) > 0) {
         if (setRegister)
             writeRegister(CAPTURE_REGISTER, 0);
         return false;

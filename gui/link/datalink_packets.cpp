@@ -56,3 +56,48 @@ void storeBandedImage(const unsigned char* wire, unsigned char* frame, QProgress
 }
 
 void sendByte(unsigned char byte) { bus_hal_tx(&byte, 1); }
+
+static int gCaptureExtraBytes = 0;  // of the last capture
+
+int captureExtraBytes() { return gCaptureExtraBytes; }
+
+void clearCaptureExtraBytes() { gCaptureExtraBytes = 0; }
+
+// How long the line must stay silent after the picture: a few byte times,
+// so a clean capture takes no longer than the picture's own wire time.
+static const int SETTLE_BYTE_TIMES = 4;
+// Draining after a damaged picture: until the line has been quiet this
+// long (longer than a USB adapter holds bytes back), but never longer than
+// DRAIN_LIMIT_MS in all.
+static const int DRAIN_QUIET_MS = 20;
+static const int DRAIN_LIMIT_MS = 1000;
+
+int takeExtraBytes(int alreadyTaken)
+{
+    unsigned char scratch[256];
+    int extra = alreadyTaken;
+    BusCounter start;
+    bus_hal_start(&start);
+    const double settleMs = SETTLE_BYTE_TIMES * double(bus_hal_ms_per_byte());
+    do {
+        const int n = bus_hal_rx_now(scratch, sizeof scratch);
+        if (n < 0)
+            break;
+        extra += n;
+    } while (elapsedMs(&start) <= settleMs);
+    if (extra > 0) {
+        BusCounter quiet;
+        bus_hal_start(&quiet);
+        while (!elapsedExceeds(&quiet, DRAIN_QUIET_MS) && !elapsedExceeds(&start, DRAIN_LIMIT_MS)) {
+            const int n = bus_hal_rx(scratch, sizeof scratch);
+            if (n < 0)
+                break;
+            if (n > 0) {
+                extra += n;
+                bus_hal_start(&quiet);
+            }
+        }
+    }
+    gCaptureExtraBytes = extra;
+    return extra;
+}

@@ -30,5 +30,18 @@ void storeBandedImage(const unsigned char* wire, unsigned char* frame, QProgress
 // The check message of a camera model code.
 const char* modelMessage(int model);
 
+// Called right after a picture (a bare reply without framing) is complete.
+// A picture has no header or check byte, so noise ahead of it shifts it
+// unseen and leaves its last bytes on the line: bytes that arrive within a
+// few byte times mean a damaged picture.  Returns how many came (0 for a
+// clean line, which costs those few byte times) and records the count for
+// captureExtraBytes; when there were any, reads on until the line is quiet,
+// so the next operation starts clean.  alreadyTaken counts extra bytes the
+// transfer itself took in beyond the picture.
+int takeExtraBytes(int alreadyTaken);
+
+// Clears the count captureExtraBytes reports (at the start of a capture).
+void clearCaptureExtraBytes();
+
 // One byte on its own write call (the LUT transfer mode).
 void sendByte(unsigned char byte);

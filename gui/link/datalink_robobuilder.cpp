@@ -19,6 +19,9 @@ static const int FORWARD_PAUSE_MS = 200;
 static const int CAPTURE_TIMEOUT_MS = 10000;
 static const int MAX_PACKET = 100;
 
+// Bytes the last transfer took in beyond those it awaited.
+static int gTakenBeyond = 0;
+
 bool DataLinkRoboBuilder::scanPorts(QStringList& portList) { return scanPortsAt(portList, RBC_BAUD); }
 
 bool DataLinkRoboBuilder::openPort(int index)
@@ -89,6 +92,7 @@ bool DataLinkRoboBuilder::transfer(const unsigned char* packet, int length, unsi
     BusCounter start;
     bus_hal_start(&start);
     int got = 0;
+    gTakenBeyond = 0;
     for (;;) {
         int n = bus_hal_rx(reply + offset + got, count + 6 - got);
         if (n > 0)
@@ -97,8 +101,10 @@ bool DataLinkRoboBuilder::transfer(const unsigned char* packet, int length, unsi
             return false;  // the device is gone: no reply can come
         if (progress && count > 0)
             progress->setValue((got < count ? got : count) * 100 / count);
-        if (got >= count)
+        if (got >= count) {
+            gTakenBeyond = got - count;
             return true;
+        }
         if (elapsedExceeds(&start, timeoutMs))
             return false;
     }
@@ -146,9 +152,12 @@ bool DataLinkRoboBuilder::captureImage(unsigned char* frame, QProgressDialog* pr
 {
     static const unsigned char CAPTURE[9] = {LEAD_BYTE, 0xFF, 0xFF, CAMERA_ID, 0x02, CAM_CAPTURE_BANDED,
                                              0x00,      0x00, 0x00};
+    clearCaptureExtraBytes();
     const int replyLength = FRAME_SIZE + 6;
     std::vector<unsigned char> reply(replyLength + REPLY_SLACK);
     if (!transfer(CAPTURE, sizeof CAPTURE, reply.data(), replyLength, CAPTURE_TIMEOUT_MS, progress))
+        return false;
+    if (takeExtraBytes(gTakenBeyond) > 0)
         return false;
     storeBandedImage(reply.data() + REPLY_DATA, frame, progress);
     bus_hal_sleep(100);

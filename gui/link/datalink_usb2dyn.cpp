@@ -43,6 +43,8 @@ void DataLinkUSB2Dyn::closePort()
 
 bool DataLink::portLost() const { return portOpen && bus_hal_lost(); }
 
+bool DataLink::portInUse() const { return !portOpen && bus_hal_in_use(); }
+
 // The instruction of a camera packet: the byte after FF FF id length.
 static int packetInstruction(const unsigned char* packet, int length)
 {
@@ -175,10 +177,13 @@ bool DataLinkUSB2Dyn::checkCamera(char* message, int messageSize)
 
 bool DataLinkUSB2Dyn::captureImage(unsigned char* frame, QProgressDialog*)
 {
+    clearCaptureExtraBytes();
     unsigned char packet[16];
     int length = makePacket(packet, true, CAM_CAPTURE);
     std::vector<unsigned char> wire(FRAME_SIZE + REPLY_SLACK);
     if (!transfer(packet, length, wire.data(), FRAME_SIZE, 1000, nullptr))
+        return false;
+    if (takeExtraBytes(0) > 0)
         return false;
     // Four interlaced passes: pass p carries rows p, p + 4, ..., p + 116,
     // each row left to right.

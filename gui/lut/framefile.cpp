@@ -1,44 +1,44 @@
 #include "framefile.h"
 
 #include "camera_types.h"
-#include "savefile.h"
+#include "userfile.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
 
 #include <cstring>
 
-bool writeFrameFile(const QString& fileName, const unsigned char* frame)
+bool writeFrameFile(const QString& fileName, const unsigned char* frame, bool waitForReader, QString* why)
 {
-    return saveFileAtomically(fileName, QByteArray(reinterpret_cast<const char*>(frame), FRAME_SIZE));
+    return writeOutputFile(fileName, QByteArray(reinterpret_cast<const char*>(frame), FRAME_SIZE), waitForReader,
+                           why);
 }
 
-FrameFileResult readFrameFile(const QString& fileName, unsigned char* frame)
+bool readFrameFile(const QString& fileName, unsigned char* frame, QString* why)
 {
-    if (fileName.isEmpty())
-        return FRAME_FILE_UNREADABLE;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return FRAME_FILE_UNREADABLE;
-    // One byte more than a frame tells a longer file from a frame, also
-    // where the size is not known beforehand (a pipe).
-    char bytes[FRAME_SIZE + 1];
-    const qint64 count = file.read(bytes, sizeof bytes);
-    if (count < 0)
-        return FRAME_FILE_UNREADABLE;
-    if (count != FRAME_SIZE)
-        return FRAME_FILE_WRONG_SIZE;
-    std::memcpy(frame, bytes, FRAME_SIZE);
-    return FRAME_FILE_OK;
+    QByteArray bytes;
+    if (!readExactFile(fileName, FRAME_SIZE, "a camera frame", &bytes, why))
+        return false;
+    std::memcpy(frame, bytes.constData(), FRAME_SIZE);
+    return true;
 }
 
-bool writePngFile(const QString& fileName, const QImage& image)
+QByteArray pngBytes(const QImage& image)
 {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     if (image.isNull() || !image.convertToFormat(QImage::Format_RGB888).save(&buffer, "PNG"))
+        return QByteArray();
+    return png;
+}
+
+bool writePngFile(const QString& fileName, const QImage& image, bool waitForReader, QString* why)
+{
+    const QByteArray png = pngBytes(image);
+    if (png.isEmpty()) {
+        *why = QStringLiteral("cannot be written: no picture");
         return false;
-    return saveFileAtomically(fileName, png);
+    }
+    return writeOutputFile(fileName, png, waitForReader, why);
 }

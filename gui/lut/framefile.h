@@ -1,22 +1,23 @@
 // Camera frames and pictures on disk. A frame file holds the camera's raw
 // 19200 bytes exactly as the link receives them (column by column, one byte
 // per pixel), nothing else: the bytes `lumeye capture` writes. Pictures are
-// PNG files. Both are saved through the one atomic save.
+// PNG files. Both are written by the rule of the output's kind
+// (userfile.h); every failure comes with its reason.
 #pragma once
 
 #include <QString>
 
 class QImage;
 
-enum FrameFileResult { FRAME_FILE_OK, FRAME_FILE_UNREADABLE, FRAME_FILE_WRONG_SIZE };
+// False on any failure, including an empty name; an existing regular file
+// is replaced only once the whole frame is on disk.
+bool writeFrameFile(const QString& fileName, const unsigned char* frame, bool waitForReader, QString* why);
 
-// False on any failure, including an empty name; an existing file is
-// replaced only once the whole frame is on disk.
-bool writeFrameFile(const QString& fileName, const unsigned char* frame);
+// Reads a regular file of exactly 19200 bytes into the frame. A file that
+// cannot be read, is no regular file or has any other size ("has 4,096
+// bytes, a camera frame has 19,200") leaves the frame as it was.
+bool readFrameFile(const QString& fileName, unsigned char* frame, QString* why);
 
-// Reads a file of exactly 19200 bytes into the frame. A file that cannot be
-// read, or has any other size, leaves the frame as it was.
-FrameFileResult readFrameFile(const QString& fileName, unsigned char* frame);
-
-// The picture as an opaque PNG file, saved atomically.
-bool writePngFile(const QString& fileName, const QImage& image);
+// The picture as an opaque PNG file.
+QByteArray pngBytes(const QImage& image);
+bool writePngFile(const QString& fileName, const QImage& image, bool waitForReader, QString* why);

@@ -1,28 +1,28 @@
 #include "lutfile.h"
 
 #include "camera_types.h"
-#include "savefile.h"
-
-#include <QFile>
+#include "userfile.h"
 
 #include <cstring>
 
-bool writeLutFile(const QString& fileName, const unsigned char* lut)
+bool writeLutFile(const QString& fileName, const unsigned char* lut, bool waitForReader, QString* why)
 {
-    return saveFileAtomically(fileName, QByteArray(reinterpret_cast<const char*>(lut), LUT_SIZE));
+    return writeOutputFile(fileName, QByteArray(reinterpret_cast<const char*>(lut), LUT_SIZE), waitForReader, why);
 }
 
-bool readLutFile(const QString& fileName, unsigned char* lut)
+bool readLutFile(const QString& fileName, unsigned char* lut, QString* why)
 {
-    if (fileName.isEmpty())
+    QByteArray bytes;
+    if (!readExactFile(fileName, LUT_SIZE, "a table", &bytes, why))
         return false;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    char bytes[LUT_SIZE];
-    const qint64 count = file.read(bytes, LUT_SIZE);
-    if (count < 0)
-        return false;
-    std::memcpy(lut, bytes, static_cast<size_t>(count));
+    std::memcpy(lut, bytes.constData(), LUT_SIZE);
     return true;
+}
+
+int entriesWithoutClass(const unsigned char* lut)
+{
+    int count = 0;
+    for (int i = 0; i < LUT_SIZE; ++i)
+        count += lut[i] >= 8;
+    return count;
 }

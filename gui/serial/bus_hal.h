@@ -9,11 +9,19 @@
 // A stopwatch start value: a reading of the high-resolution counter.
 typedef long long BusCounter;
 
+// On Linux the port is held in exclusive mode and under an advisory lock
+// (flock) that every program of this project takes, root or not.
 int bus_hal_open(int devIndex, float baudrate);
+// 1 when the last bus_hal_open failed because another program holds the
+// port, else 0.
+int bus_hal_in_use();
 void bus_hal_close();
 void bus_hal_clear();
 int bus_hal_tx(const unsigned char* pPacket, int numPacket);
 int bus_hal_rx(unsigned char* pPacket, int numPacket);
+// Like bus_hal_rx, but takes only bytes that have already arrived, without
+// waiting for any.
+int bus_hal_rx_now(unsigned char* pPacket, int numPacket);
 // 1 once a read or write on the open port found the device gone (cable
 // pulled, adapter or emulator vanished), as opposed to a line that is merely
 // silent; 0 otherwise.  Cleared by the next open or close.

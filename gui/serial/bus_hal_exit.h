@@ -12,8 +12,8 @@
 // async-signal-safe calls, for signal and crash handlers.
 void bus_hal_release();
 
-// Installs handlers that call bus_hal_release before the program ends: on
-// Linux for SIGINT, SIGTERM, SIGHUP, SIGQUIT and the crash signals (each
-// then does what it did before); on Windows for an unhandled exception.
-// Call once at start-up.
+// Has bus_hal_release run before the program is ended from outside or
+// crashes, through the clean-ups every program shares (exit_cleanup.h: on
+// Linux SIGINT, SIGTERM, SIGHUP, SIGQUIT and the crash signals; on Windows
+// console events and unhandled exceptions).  Call once at start-up.
 void bus_hal_release_on_exit();

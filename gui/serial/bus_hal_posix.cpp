@@ -7,6 +7,7 @@
 #include "bus_hal.h"
 #include "bus_hal_exit.h"
 #include "bus_hal_platform.h"
+#include "port_claim.h"
 
 #include <asm/termbits.h>
 #include <errno.h>
@@ -26,6 +27,7 @@
 // handlers that give the port back (bus_hal_release).
 static volatile sig_atomic_t gBusFd = -1;
 static bool gbLost = false;  // a read or write found the device gone
+static bool gbInUse = false;  // the last open met a port held elsewhere
 
 BusCounter bus_hal_platform_counter()
 {
@@ -93,24 +95,47 @@ static int failed(bool gone)
     return -1;
 }
 
+// With a standard descriptor closed, open() would hand its number to the
+// port, and text meant for standard output would go to the device: the
+// port always gets a number above them.
+static int aboveStandardDescriptors(int fd)
+{
+    if (fd > STDERR_FILENO)
+        return fd;
+    int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(fd);
+    return moved;
+}
+
 int bus_hal_open(int devIndex, float baudrate)
 {
     bus_hal_close();
+    gbInUse = false;
     char path[4096];
     bus_hal_port_name(devIndex, path, sizeof path);
     int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        gbInUse = errno == EBUSY;  // in exclusive mode for another program
+        return 0;
+    }
+    fd = aboveStandardDescriptors(fd);
     if (fd < 0)
         return 0;
-    gBusFd = fd;
-    // No sharing: nobody else may open the device while we hold it.
-    if (isatty(fd) && ioctl(fd, TIOCEXCL) == 0) {
-        bus_hal_set_ms_per_byte(baudrate);
-        if (configureLine(fd, baudrate) && ioctl(fd, TCFLSH, TCIOFLUSH) == 0)
-            return 1;
+    if (!port_claim(fd, &gbInUse)) {
+        // Refused: the exclusive mode, a flag of the terminal, may be the
+        // other program's, so it is left alone.
+        close(fd);
+        return 0;
     }
+    gBusFd = fd;
+    bus_hal_set_ms_per_byte(baudrate);
+    if (configureLine(fd, baudrate) && ioctl(fd, TCFLSH, TCIOFLUSH) == 0)
+        return 1;
     bus_hal_close();
     return 0;
 }
+
+int bus_hal_in_use() { return gbInUse ? 1 : 0; }
 
 void bus_hal_close()
 {
@@ -147,14 +172,17 @@ int bus_hal_tx(const unsigned char* pPacket, int numPacket)
     return done;
 }
 
-int bus_hal_rx(unsigned char* pPacket, int numPacket)
+// One read after waiting at most waitMs for bytes.  (With VMIN and VTIME 0
+// a read finds nothing by returning 0, so it runs only once poll has seen
+// bytes or a hang-up: then 0 means the device has gone.)
+static int readWithin(unsigned char* pPacket, int numPacket, int waitMs)
 {
     if (gBusFd < 0)
         return -1;
     if (numPacket <= 0)
         return 0;
     pollfd p{gBusFd, POLLIN, 0};
-    int ready = poll(&p, 1, 1);
+    int ready = poll(&p, 1, waitMs);
     if (ready < 0)
         return errno == EINTR ? 0 : -1;
     if (ready == 0)
@@ -169,6 +197,10 @@ int bus_hal_rx(unsigned char* pPacket, int numPacket)
     // End of file or EIO: the device has gone (pty closed, adapter unplugged).
     return failed(n == 0 || deviceGone(errno));
 }
+
+int bus_hal_rx(unsigned char* pPacket, int numPacket) { return readWithin(pPacket, numPacket, 1); }
+
+int bus_hal_rx_now(unsigned char* pPacket, int numPacket) { return readWithin(pPacket, numPacket, 0); }
 
 void bus_hal_sleep(int ms)
 {

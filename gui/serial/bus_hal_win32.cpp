@@ -10,6 +10,7 @@
 
 static HANDLE ghBusHandle = INVALID_HANDLE_VALUE;
 static bool gbLost = false;  // a read or write found the device gone
+static bool gbInUse = false;  // the last open met a port held elsewhere
 
 BusCounter bus_hal_platform_counter()
 {
@@ -106,18 +107,26 @@ static int failed()
 int bus_hal_open(int devIndex, float baudrate)
 {
     bus_hal_close();
+    gbInUse = false;
     char PortName[32];
     bus_hal_port_name(devIndex, PortName, sizeof PortName);
     ghBusHandle = CreateFileA(PortName, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, NULL);
-    if (ghBusHandle == INVALID_HANDLE_VALUE)
+    if (ghBusHandle == INVALID_HANDLE_VALUE) {
+        // A COM port opened by another program (no sharing) is refused
+        // with "access denied".
+        DWORD error = GetLastError();
+        gbInUse = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
         return 0;
+    }
     if (!configurePort(ghBusHandle, baudrate)) {
         bus_hal_close();
         return 0;
     }
     return 1;
 }
+
+int bus_hal_in_use() { return gbInUse ? 1 : 0; }
 
 void bus_hal_close()
 {
@@ -147,6 +156,30 @@ int bus_hal_rx(unsigned char* pPacket, int numPacket)
     DWORD dwRead = 0;
     if (!ReadFile(ghBusHandle, pPacket, DWORD(numPacket), &dwRead, NULL))
         return failed();
+    return int(dwRead);
+}
+
+// The read time-outs are switched to "return at once with what is there"
+// for this one read.
+int bus_hal_rx_now(unsigned char* pPacket, int numPacket)
+{
+    COMMTIMEOUTS usual, now;
+    if (!GetCommTimeouts(ghBusHandle, &usual))
+        return failed();
+    now = usual;
+    now.ReadIntervalTimeout = MAXDWORD;
+    now.ReadTotalTimeoutMultiplier = 0;
+    now.ReadTotalTimeoutConstant = 0;
+    if (!SetCommTimeouts(ghBusHandle, &now))
+        return failed();
+    DWORD dwRead = 0;
+    BOOL read = ReadFile(ghBusHandle, pPacket, DWORD(numPacket), &dwRead, NULL);
+    DWORD error = GetLastError();
+    SetCommTimeouts(ghBusHandle, &usual);
+    if (!read) {
+        SetLastError(error);
+        return failed();
+    }
     return int(dwRead);
 }
 

@@ -1,20 +1,20 @@
 #include "factoryfile.h"
 
+#include "userfile.h"
+
+#include <QString>
+
 #include <cctype>
-#include <fstream>
+#include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 namespace {
 
-// A number as "%X" reads it, reduced to what matters here: whether it
-// names a register (0..FF) and its lowest 8 bits as a value.
-struct HexNumber {
-    bool isRegister;
-    int lowByte;
-};
+enum WordValue { NOT_A_NUMBER, IN_BYTE, BEYOND_BYTE };
 
 // Optional sign, optional 0x, hex digits, and nothing else in the word.
-bool parseHexWord(const std::string& word, HexNumber* number)
+WordValue parseHexWord(const std::string& word, int* value)
 {
     size_t i = 0;
     bool negative = false;
@@ -23,23 +23,22 @@ bool parseHexWord(const std::string& word, HexNumber* number)
     if (word.size() - i > 2 && word[i] == '0' && (word[i + 1] == 'x' || word[i + 1] == 'X'))
         i += 2;
     if (i >= word.size())
-        return false;
-    unsigned lowByte = 0;
+        return NOT_A_NUMBER;
+    unsigned number = 0;
     bool beyondByte = false;
     for (; i < word.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(word[i]);
         if (!isxdigit(c))
-            return false;
+            return NOT_A_NUMBER;
         const unsigned digit = isdigit(c) ? unsigned(c - '0') : unsigned(tolower(c) - 'a' + 10);
-        beyondByte = beyondByte || lowByte >= 0x10;
-        lowByte = (lowByte * 16 + digit) & 0xFF;
+        number = number * 16 + digit;
+        beyondByte = beyondByte || number > 0xFF;
+        number &= 0xFFF;  // bounded; only whether it went beyond a byte matters then
     }
-    // A negative number wraps as the unsigned conversion makes it: -1 is all ones.
-    if (negative)
-        lowByte = (0x100 - lowByte) & 0xFF;
-    number->isRegister = !beyondByte && (!negative || lowByte == 0);
-    number->lowByte = int(lowByte);
-    return true;
+    if (beyondByte || (negative && number != 0))
+        return BEYOND_BYTE;
+    *value = int(number);
+    return IN_BYTE;
 }
 
 struct Word {
@@ -47,89 +46,125 @@ struct Word {
     int line;
 };
 
-std::vector<Word> readWords(std::istream& in)
+std::vector<Word> readWords(const std::string& text)
 {
     std::vector<Word> words;
-    std::string line;
-    for (int lineNumber = 1; std::getline(in, line); ++lineNumber) {
-        size_t at = 0;
-        while (at < line.size()) {
-            while (at < line.size() && isspace(static_cast<unsigned char>(line[at])))
-                ++at;
-            size_t end = at;
-            while (end < line.size() && !isspace(static_cast<unsigned char>(line[end])))
-                ++end;
-            if (end > at)
-                words.push_back({line.substr(at, end - at), lineNumber});
-            at = end;
+    int line = 1;
+    size_t at = 0;
+    while (at < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        if (isspace(c)) {
+            line += c == '\n';
+            ++at;
+            continue;
         }
+        size_t end = at;
+        while (end < text.size() && !isspace(static_cast<unsigned char>(text[end])))
+            ++end;
+        words.push_back({text.substr(at, end - at), line});
+        at = end;
     }
     return words;
+}
+
+FactoryFile refused(FactoryProblem problem, const Word& at)
+{
+    FactoryFile file;
+    file.problem = problem;
+    file.problemLine = at.line;
+    file.problemText = at.text;
+    return file;
+}
+
+std::string hexByte(int value)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", value);
+    return text;
 }
 
 }  // namespace
 
 FactoryFile readFactoryFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::string fullPath = std::filesystem::absolute(path).string();
+    const InputFile input = readInputFile(QString::fromLocal8Bit(path.c_str()), FACTORY_MAX_BYTES);
+    if (!input.ok) {
         FactoryFile file;
         file.problem = FACTORY_CANNOT_OPEN;
+        file.problemText = input.tooLarge ? "has " + groupedNumber(input.size) +
+                                                " bytes, too large for a register file (at most " +
+                                                groupedNumber(FACTORY_MAX_BYTES) + ")"
+                                          : input.why.toLocal8Bit().toStdString();
+        file.path = fullPath;
         return file;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return readFactoryText(text.str());
+    FactoryFile file = readFactoryText(input.bytes.toStdString());
+    file.path = fullPath;
+    return file;
 }
 
 FactoryFile readFactoryText(const std::string& text)
 {
+    const std::vector<Word> words = readWords(text);
     FactoryFile file;
-    std::istringstream in(text);
-    const std::vector<Word> words = readWords(in);
-    auto stop = [&file](FactoryProblem problem, const Word& at) {
-        file.problem = problem;
-        file.problemLine = at.line;
-        file.problemText = at.text;
-    };
     for (size_t i = 0; i < words.size(); i += 2) {
-        HexNumber address, value;
-        if (!parseHexWord(words[i].text, &address)) {
-            stop(FACTORY_NOT_A_NUMBER, words[i]);
-            break;
-        }
-        if (i + 1 >= words.size()) {
-            stop(FACTORY_NO_VALUE, words[i]);
-            break;
-        }
-        if (!parseHexWord(words[i + 1].text, &value)) {
-            stop(FACTORY_NOT_A_NUMBER, words[i + 1]);
-            break;
-        }
-        if (!address.isRegister) {
-            stop(FACTORY_BAD_REGISTER, words[i]);
-            file.writes.clear();
-            return file;
-        }
-        file.writes.push_back({address.lowByte, value.lowByte});
+        if (file.writes.size() == size_t(FACTORY_MAX_PAIRS))
+            return refused(FACTORY_TOO_MANY_PAIRS, words[i]);
+        RegisterWrite write;
+        const WordValue address = parseHexWord(words[i].text, &write.address);
+        if (address == NOT_A_NUMBER)
+            return refused(FACTORY_NOT_A_NUMBER, words[i]);
+        if (i + 1 >= words.size())
+            return refused(FACTORY_NO_VALUE, words[i]);
+        const WordValue value = parseHexWord(words[i + 1].text, &write.value);
+        if (value == NOT_A_NUMBER)
+            return refused(FACTORY_NOT_A_NUMBER, words[i + 1]);
+        if (address == BEYOND_BYTE)
+            return refused(FACTORY_BAD_REGISTER, words[i]);
+        if (value == BEYOND_BYTE)
+            return refused(FACTORY_BAD_VALUE, words[i + 1]);
+        file.writes.push_back(write);
     }
+    if (file.writes.empty())
+        file.problem = FACTORY_EMPTY;
     return file;
 }
 
-std::string factoryProblemText(const std::string& path, const FactoryFile& file)
+std::string factoryProblemText(const FactoryFile& file)
 {
+    const std::string& path = file.path;
     const std::string where = path + " line " + std::to_string(file.problemLine) + ": ";
+    const std::string word = quotedFileText(file.problemText);
     switch (file.problem) {
     case FACTORY_OK:
         return std::string();
     case FACTORY_CANNOT_OPEN:
-        return "cannot open " + path;
-    case FACTORY_BAD_REGISTER:
-        return where + "register " + file.problemText + " is outside 00..FF; nothing written";
-    case FACTORY_NO_VALUE:
-        return where + "register " + file.problemText + " has no value";
+        return path + " " + file.problemText;
+    case FACTORY_EMPTY:
+        return path + " holds no register pairs; nothing written";
     case FACTORY_NOT_A_NUMBER:
+        return where + "'" + word + "' is not a hexadecimal number; nothing written";
+    case FACTORY_BAD_REGISTER:
+        return where + "register " + word + " is outside 00..FF; nothing written";
+    case FACTORY_BAD_VALUE:
+        return where + "value " + word + " is outside 00..FF; nothing written";
+    case FACTORY_NO_VALUE:
+        return where + "register " + word + " has no value; nothing written";
+    case FACTORY_TOO_MANY_PAIRS:
         break;
     }
-    return where + "'" + file.problemText + "' is not a hexadecimal number";
+    return where + "more than " + std::to_string(FACTORY_MAX_PAIRS) +
+           " register pairs, more than a camera has registers; nothing written";
+}
+
+std::string factoryOutcomeText(const std::vector<int>& unanswered, size_t written)
+{
+    if (unanswered.empty())
+        return "all " + std::to_string(written) + " register writes answered";
+    std::string text = "register " + hexByte(unanswered.front());
+    if (unanswered.size() > 1)
+        text += " and " + std::to_string(unanswered.size() - 1) + (unanswered.size() > 2 ? " others" : " other");
+    return text + " got no answer (" + std::to_string(unanswered.size()) + " of " + std::to_string(written) +
+           " writes); the camera may be half set";
 }

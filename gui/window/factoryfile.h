@@ -1,7 +1,9 @@
 // The factory register file: pairs of hexadecimal numbers, register then
-// value, separated by white space (line breaks included).  It is read whole
-// before anything is written, so a file that names a register the camera
-// does not have writes nothing at all.
+// value, separated by white space (line breaks included). The window's
+// Reset Factory Settings and `lumeye factory` read it with this one parser
+// and show its messages. The file is read and checked whole before
+// anything is written: a file with any bad word writes nothing at all, so a
+// damaged file never leaves the camera half set.
 #pragma once
 
 #include <string>
@@ -9,31 +11,43 @@
 
 struct RegisterWrite {
     int address;  // 0x00..0xFF
-    int value;    // the lowest 8 bits of the number in the file
+    int value;    // 0x00..0xFF
 };
 
 enum FactoryProblem {
     FACTORY_OK,
-    FACTORY_CANNOT_OPEN,
-    FACTORY_BAD_REGISTER,  // a register outside 00..FF: nothing may be written
-    FACTORY_NOT_A_NUMBER,  // text that is not a hexadecimal number
-    FACTORY_NO_VALUE,      // the last register has no value
+    FACTORY_CANNOT_OPEN,     // missing, unreadable, no regular file, or too large to be a register file
+    FACTORY_EMPTY,           // not a single pair
+    FACTORY_NOT_A_NUMBER,    // a word that is not a hexadecimal number
+    FACTORY_BAD_REGISTER,    // a register outside 00..FF (it would wrap onto another one)
+    FACTORY_BAD_VALUE,       // a value outside 00..FF (it would be cut to its lowest byte)
+    FACTORY_NO_VALUE,        // the last register has no value
+    FACTORY_TOO_MANY_PAIRS,  // more pairs than a camera has registers
 };
+
+// A camera has 256 registers; a file of more pairs is no register file.
+const int FACTORY_MAX_PAIRS = 256;
+// Room for every pair with generous spacing; a larger file is not read.
+const long long FACTORY_MAX_BYTES = 64 * 1024;
 
 struct FactoryFile {
-    std::vector<RegisterWrite> writes;  // the pairs before any problem, in file order
+    std::string path;                   // the file's full path (empty for a text)
+    std::vector<RegisterWrite> writes;  // every pair in file order; empty unless FACTORY_OK
     FactoryProblem problem = FACTORY_OK;
-    int problemLine = 0;       // line of the problem, counted from 1
-    std::string problemText;   // the offending number or text
+    int problemLine = 0;                // line of the problem, counted from 1
+    std::string problemText;            // the offending word; why it cannot be opened
 };
 
-// Reads the pairs as the format "%X %X" reads them: each number may carry a
-// sign and a 0x prefix.  Reading stops at the first text that is not a
-// hexadecimal number, or a register left without its value.  On
-// FACTORY_BAD_REGISTER the write list is empty.
+// Each number is read as the format "%X" reads it (an optional sign and
+// 0x prefix, then hexadecimal digits) and must lie in 00..FF.
 FactoryFile readFactoryFile(const std::string& path);
 // The same for the file's text.
 FactoryFile readFactoryText(const std::string& text);
 
-// One line telling what is wrong with the file (empty for FACTORY_OK).
-std::string factoryProblemText(const std::string& path, const FactoryFile& file);
+// One line telling what is wrong with the file, naming its full path and
+// the line (empty for FACTORY_OK). Words from the file are quoted safely.
+std::string factoryProblemText(const FactoryFile& file);
+
+// How the writes went: every register answered, or which did not and that
+// the camera may be half set.
+std::string factoryOutcomeText(const std::vector<int>& unanswered, size_t written);

@@ -40,6 +40,11 @@ LumeyeGUI::LumeyeGUI(QWidget* parent) : QWidget(parent)
             rememberPort();
     });
     connect(ui.autoUpdateSettings, &QPushButton::toggled, this, &LumeyeGUI::updateControlHints);
+
+    // The connection type shown is the one Connect uses: its link exists
+    // from the start, as a change of the selection creates it later.
+    selectConnType(ui.comboBox_conntype->currentIndex());
+    updateControlHints();
 }
 
 LumeyeGUI::~LumeyeGUI()

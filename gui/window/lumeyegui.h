@@ -29,9 +29,10 @@ public:
 
     // Brings back what the last run left in the settings: the connection
     // type (its link is created as a change of the selection creates it),
-    // the port, the window's geometry and the zoom. Connecting stays the
-    // user's action. Without a saved geometry the window takes its
-    // first-start size. main calls it before showing the window.
+    // the port (listed, so Connect is ready), the window's geometry and the
+    // zoom. Connecting stays the user's action. Without a usable saved
+    // geometry the window takes its first-start size. main calls it before
+    // showing the window.
     void restoreLastRun();
     // Keys of the last run in the settings.
     static constexpr const char* CONNECTION_TYPE_KEY = "connection/type";
@@ -42,6 +43,7 @@ public:
     static constexpr const char* IMAGE_LOAD_FOLDER = "folders/imageLoad";
     static constexpr const char* GEOMETRY_KEY = "window/geometry";
     static constexpr const char* ZOOM_KEY = "window/zoom";
+    static constexpr int MAX_REMEMBERED_PORT = 255;
 
     Ui::LumeyeGUIClass ui;
     DataLink* link;         // owned; null until a connection type is chosen
@@ -173,13 +175,17 @@ private:
     void rememberPort();
     void selectRememberedPort();
     QString lastFolder(const char* key) const;
+    QString savingName(QString fileName, const QString& suffix, const QString& caption);
     void rememberFolder(const char* key, const QString& fileName);
     void placeForFirstStart();
     void fitFirstStartToContent();
+    QSize sizeForContent();
+    static bool onAScreen(const QRect& place);
 
     bool linkBusy = false;  // a slot is inside a link operation
     int connectedPort = 0;  // the port number Connect opened
     bool firstStart = false;  // no remembered geometry: size the window when it is first shown
+    bool checkRestoredSize = false;  // a remembered geometry: check it against the content when first shown
     QString nextStepText;     // names the undo step of the table change under way; empty for a pick
     QString tableFile;        // the file the table last came from or went to
 

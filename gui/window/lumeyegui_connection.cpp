@@ -69,6 +69,15 @@ void LumeyeGUI::connectClicked(bool checked)
     char message[CHECK_MESSAGE_SIZE] = "";
     link->checkCamera(message, sizeof message);
     ui.status->setText(QString::fromLatin1(message));
+    if (link->portInUse())
+        ui.status->setText(ui.status->text() +
+                           QStringLiteral(" (port %1 is in use by another program)").arg(connectedPort));
+    if (!link->portOpen) {
+        // Nothing is connected: the camera controls stay off, as before.
+        ui.pushButton_connect->setChecked(false);
+        enableDisconnectedControls();
+        return;
+    }
     enableConnectedControls();
 }
 

@@ -71,9 +71,7 @@ void LumeyeGUI::updateControlHints()
     if (controlPurpose.isEmpty())
         return;  // before set-up
     const bool connected = ui.pushButton_connect->isChecked();
-    const QString chooseType =
-        tr("Choose a connection type first. Only a change of the choice creates the link: for USB2Dynamixel, "
-           "pick another entry, then USB2Dynamixel again.");
+    const QString chooseType = tr("Choose a connection type first.");
     const QString connectFirst =
         link ? tr("Connect to the camera first.") : tr("Choose a connection type and connect to the camera first.");
     const QString streamNeeds = tr("Streaming needs the USB2Dynamixel link and a model 2 camera.");

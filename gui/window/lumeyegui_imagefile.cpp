@@ -9,7 +9,12 @@
 #include "framefile.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
+// The chosen file type's extension is added to a name without one; a
+// typed extension that names the other kind of file (.png, .raw) decides
+// what is written: x.png under "Camera frame" gets the original picture,
+// x.raw under a picture type the frame.
 void LumeyeGUI::saveImageClicked()
 {
     const QString raw = tr("Camera frame (*.raw)");
@@ -17,49 +22,62 @@ void LumeyeGUI::saveImageClicked()
     const QString overlay = tr("Overlay image (*.png)");
     const QString result = tr("Result image (*.png)");
     QString chosen = raw;
-    const QString fileName = QFileDialog::getSaveFileName(this, tr("Save Image"), lastFolder(IMAGE_SAVE_FOLDER),
-                                                          QStringList{raw, original, overlay, result}.join(";;"),
-                                                          &chosen);
+    const QString typed = QFileDialog::getSaveFileName(this, tr("Save Image"), lastFolder(IMAGE_SAVE_FOLDER),
+                                                       QStringList{raw, original, overlay, result}.join(";;"),
+                                                       &chosen);
+    if (typed.isEmpty())
+        return;
+    const QString fileName =
+        savingName(typed, chosen == raw ? QStringLiteral("raw") : QStringLiteral("png"), tr("Save Image"));
+    if (fileName.isEmpty())
+        return;
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (chosen == raw && suffix == QLatin1String("png"))
+        chosen = original;
+    else if (chosen != raw && suffix == QLatin1String("raw"))
+        chosen = raw;
+
+    QString why;
     bool saved = false;
     if (chosen == raw) {
-        saved = writeFrameFile(fileName, ui.lutView->frameData());
+        saved = writeFrameFile(fileName, ui.lutView->frameData(), false, &why);
     } else {
         const QLabel* view = chosen == result    ? ui.resultImage
                              : chosen == overlay ? static_cast<QLabel*>(ui.overlayImage)
                                                  : ui.originalImage;
         // The views hold their pictures at camera size; only painting zooms.
         const QImage picture = view->pixmap(Qt::ReturnByValue).toImage();
-        if (chosen == result && picture.isNull() && !fileName.isEmpty()) {
+        if (chosen == result && picture.isNull()) {
             ui.status->setText(QStringLiteral("Error Saving Image: no result image yet"));
             return;
         }
-        saved = writePngFile(fileName, picture);
+        saved = writePngFile(fileName, picture, false, &why);
     }
-    if (saved) {
-        ui.status->setText(QStringLiteral("Image Saved Successfully"));
+    const QString name = QFileInfo(fileName).fileName();
+    if (!saved) {
+        ui.status->setText(QStringLiteral("Error Saving Image: ") + name + ' ' + why);
+        return;
+    }
+    ui.status->setText(QStringLiteral("Image Saved Successfully: ") + name);
+    if (QFileInfo(fileName).isFile())
         rememberFolder(IMAGE_SAVE_FOLDER, fileName);
-    } else {
-        ui.status->setText(QStringLiteral("Error Saving Image"));
-    }
 }
 
-// A frame file replaces the frame only when it is whole: any other size is
-// refused and the frame, the table and the pictures stay as they were.
+// A frame file replaces the frame only when it is whole: any other size, or
+// anything that is no regular file, is refused and the frame, the table and
+// the pictures stay as they were.
 void LumeyeGUI::loadImageClicked()
 {
     const QString fileName = QFileDialog::getOpenFileName(this, tr("Load Image"), lastFolder(IMAGE_LOAD_FOLDER),
                                                           tr("Camera frames (*.raw);;All files (*)"));
-    switch (readFrameFile(fileName, ui.lutView->frameData())) {
-    case FRAME_FILE_OK:
-        displayFrame();
-        ui.status->setText(QStringLiteral("Image Loaded Successfully"));
-        rememberFolder(IMAGE_LOAD_FOLDER, fileName);
-        break;
-    case FRAME_FILE_WRONG_SIZE:
-        ui.status->setText(QStringLiteral("Error Loading Image: not a 19200-byte camera frame"));
-        break;
-    default:
-        ui.status->setText(QStringLiteral("Error Loading Image"));
-        break;
+    if (fileName.isEmpty())
+        return;
+    QString why;
+    if (!readFrameFile(fileName, ui.lutView->frameData(), &why)) {
+        ui.status->setText(QStringLiteral("Error Loading Image: ") + QFileInfo(fileName).fileName() + ' ' + why);
+        return;
     }
+    displayFrame();
+    ui.status->setText(QStringLiteral("Image Loaded Successfully"));
+    rememberFolder(IMAGE_LOAD_FOLDER, fileName);
 }

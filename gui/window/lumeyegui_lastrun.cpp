@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QShowEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
 
@@ -16,30 +17,35 @@ namespace {
 const QSize FIRST_START_SIZE(817, 743);
 }  // namespace
 
+// Remembered values are checked like any input: a geometry that is
+// damaged (Qt takes a cut one as 0 x 0), off every screen or smaller than
+// the content gives way to the first-start size; a type or port outside
+// the lists is ignored.
 void LumeyeGUI::restoreLastRun()
 {
     QSettings settings;
-    if (!restoreGeometry(settings.value(GEOMETRY_KEY).toByteArray()))
+    if (!restoreGeometry(settings.value(GEOMETRY_KEY).toByteArray()) || !onAScreen(geometry()))
         placeForFirstStart();
+    else
+        checkRestoredSize = true;  // against the content, once it is shown and measured
 
     bool ok = false;
     const int zoom = settings.value(ZOOM_KEY).toInt(&ok);
     if (ok && zoom >= 0 && zoom < ui.zoomCombo->count())
         ui.zoomCombo->setCurrentIndex(zoom);
 
-    // As the user's change of the selection would: the combo already shows
-    // entry 0 without a link, so that entry is created directly.
+    // The shown type already has its link; another type gets its own, as
+    // the user's change of the selection would give it.
     const int type = settings.value(CONNECTION_TYPE_KEY).toInt(&ok);
-    if (ok && type >= 0 && type < ui.comboBox_conntype->count()) {
-        if (type == ui.comboBox_conntype->currentIndex())
-            selectConnType(type);
-        else
-            ui.comboBox_conntype->setCurrentIndex(type);
-    }
-    // Shown until the first scan, which then picks it again if it is found.
+    if (ok && type >= 0 && type < ui.comboBox_conntype->count())
+        ui.comboBox_conntype->setCurrentIndex(type);
+    // Listed at once, so a returning user just presses Connect; a scan
+    // later picks it again if it is found.
     const int port = settings.value(PORT_KEY).toInt(&ok);
-    if (ok && ui.comboBox_port->count() == 0)
+    if (ok && port >= 0 && port <= MAX_REMEMBERED_PORT && ui.comboBox_port->count() == 0) {
         ui.comboBox_port->addItem(QString::number(port));
+        ui.pushButton_connect->setEnabled(link != nullptr);
+    }
     updateControlHints();
 }
 
@@ -50,6 +56,14 @@ QRect screenRoom(const QWidget& window)
     return screen ? screen->availableGeometry() : QRect();
 }
 }  // namespace
+
+bool LumeyeGUI::onAScreen(const QRect& place)
+{
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->availableGeometry().intersects(place))
+            return true;
+    return false;
+}
 
 // The window's own size where the screen holds it, else the screen's room.
 void LumeyeGUI::placeForFirstStart()
@@ -73,6 +87,15 @@ void LumeyeGUI::fitFirstStartToContent()
 {
     if (windowState() & Qt::WindowMaximized)
         return;  // the screen's room already
+    const QSize wanted = size().expandedTo(sizeForContent());
+    if (wanted != size())
+        resize(wanted);
+}
+
+// The window size at which the content needs no scrolling, as far as the
+// screen has room.
+QSize LumeyeGUI::sizeForContent()
+{
     const int page = ui.tabWidget->currentIndex();
     QSize content;
     for (int i = 0; i < ui.tabWidget->count(); ++i) {
@@ -82,18 +105,23 @@ void LumeyeGUI::fitFirstStartToContent()
     ui.tabWidget->setCurrentIndex(page);
     const QSize around(width() - ui.windowArea->maximumViewportSize().width(),
                        height() - ui.windowArea->maximumViewportSize().height());
-    QSize wanted = size().expandedTo(content + around);
     const QRect room = screenRoom(*this);
-    if (!room.isEmpty())
-        wanted = wanted.boundedTo(room.size());
-    if (wanted != size())
-        resize(wanted);
+    return room.isEmpty() ? content + around : (content + around).boundedTo(room.size());
 }
 
 void LumeyeGUI::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (firstStart && !event->spontaneous()) {
+    if (event->spontaneous())
+        return;
+    if (checkRestoredSize) {
+        checkRestoredSize = false;
+        const QSize needed = sizeForContent();
+        if (!(windowState() & Qt::WindowMaximized) &&
+            (width() < needed.width() || height() < needed.height()))
+            placeForFirstStart();
+    }
+    if (firstStart) {
         firstStart = false;
         fitFirstStartToContent();
     }

@@ -6,8 +6,11 @@
 #include "lutcolor.h"
 #include "lutfile.h"
 #include "tablehistory.h"
+#include "userfile.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QMouseEvent>
 
 #include <cstdio>
@@ -98,32 +101,80 @@ void LumeyeGUI::camImageMouseReleased(QMouseEvent* event)
     ui.lutView->addColor(qRed(color), qGreen(color), qBlue(color), ui.lutView->currentClass, false);
 }
 
-// The dialogs start in the folder of the last file saved or loaded.
+// The name to save under: the type's extension is added when the typed
+// name has none (a device or FIFO is written as named). The dialog asked
+// about replacing the name as typed, so the name with the extension is
+// asked about here. Empty when the user declines.
+QString LumeyeGUI::savingName(QString fileName, const QString& suffix, const QString& caption)
+{
+    const QFileInfo typed(fileName);
+    const bool inPlace = typed.exists() && !typed.isFile() && !typed.isDir();
+    if (!typed.suffix().isEmpty() || inPlace)
+        return fileName;
+    if (fileName.endsWith('.'))
+        fileName.chop(1);
+    fileName += '.' + suffix;
+    const QFileInfo named(fileName);
+    if (named.exists() &&
+        QMessageBox::question(this, caption, tr("%1 already exists.\nDo you want to replace it?").arg(named.fileName()),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return QString();
+    return fileName;
+}
+
+// The dialogs start in the folder of the last file saved or loaded. A
+// cancelled dialog changes nothing and says nothing. Only a regular file
+// keeps the table: a save to a device or FIFO leaves the table unsaved.
 void LumeyeGUI::saveLutClicked()
 {
-    const QString fileName =
+    const QString typed =
         QFileDialog::getSaveFileName(this, tr("Save LUT"), lastFolder(LUT_SAVE_FOLDER), tr("LUT files (*.lut)"));
-    if (writeLutFile(fileName, ui.lutView->lutData())) {
-        ui.status->setText(QStringLiteral("LUT Saved Successfully"));
+    if (typed.isEmpty())
+        return;
+    const QString fileName = savingName(typed, QStringLiteral("lut"), tr("Save LUT"));
+    if (fileName.isEmpty())
+        return;
+    QString why;
+    if (!writeLutFile(fileName, ui.lutView->lutData(), false, &why)) {
+        ui.status->setText(QStringLiteral("Error Saving LUT: ") + QFileInfo(fileName).fileName() + ' ' + why);
+        return;
+    }
+    ui.status->setText(QStringLiteral("LUT Saved Successfully"));
+    if (QFileInfo(fileName).isFile()) {
         rememberFolder(LUT_SAVE_FOLDER, fileName);
         tableMatchesFile(fileName);
-    } else {
-        ui.status->setText(QStringLiteral("Error Saving LUT"));
     }
 }
 
+// The file is read and checked whole before the table changes: a file of
+// any size but 4096 bytes, or no regular file, leaves the table, its
+// history, the title and the remembered folder as they were.
 void LumeyeGUI::loadLutClicked()
 {
     const QString fileName =
         QFileDialog::getOpenFileName(this, tr("Load LUT"), lastFolder(LUT_LOAD_FOLDER), tr("LUT files (*.lut)"));
-    if (readLutFile(fileName, ui.lutView->lutData())) {
-        ui.status->setText(QStringLiteral("LUT Loaded Successfully"));
-        rememberFolder(LUT_LOAD_FOLDER, fileName);
-        history->record(tr("Load LUT"));
-        tableMatchesFile(fileName);
-    } else {
-        ui.status->setText(QStringLiteral("Error Loading LUT"));
+    if (fileName.isEmpty())
+        return;
+    unsigned char table[LUT_SIZE];
+    QString why;
+    if (!readLutFile(fileName, table, &why)) {
+        ui.status->setText(QStringLiteral("Error Loading LUT: ") + QFileInfo(fileName).fileName() + ' ' + why);
+        return;
     }
+    std::memcpy(ui.lutView->lutData(), table, LUT_SIZE);
+    rememberFolder(LUT_LOAD_FOLDER, fileName);
+    history->record(tr("Load LUT"));
+    tableMatchesFile(fileName);
+    QString loaded = QStringLiteral("LUT Loaded Successfully");
+    // Kept as they are (the camera and older files may hold them); they
+    // draw black and belong to no class.
+    const int unclassified = entriesWithoutClass(table);
+    if (unclassified == 1)
+        loaded += QStringLiteral("; 1 cell holds a value of 8..255 (no colour class), kept as it is");
+    else if (unclassified > 1)
+        loaded += QStringLiteral("; %1 cells hold values of 8..255 (no colour class), kept as they are")
+                      .arg(QString::fromStdString(groupedNumber(unclassified)));
+    ui.status->setText(loaded);
     // The table was written directly, without lutChanged(): redraw both views.
     ui.lutView->renderLut();
     updateLutImage();

@@ -8,6 +8,7 @@
 
 #include <QProgressDialog>
 
+#include <vector>
 
 namespace {
 const int AUTO_UPDATE_REGISTER = 0x02;
@@ -123,22 +124,24 @@ void LumeyeGUI::readSettingsBack()
 }
 
 // Writes the register/value pairs of the factory file in file order. The
-// file is read whole first: a register the camera does not have (outside
-// 00..FF) makes it write nothing at all, and the first text that does not
-// read as a pair ends it, so a damaged file never writes a guessed pair. The
-// dialog's button is not consulted: a half-restored register set is worse
-// than waiting for the end.
+// file is read and checked whole first: any bad word, a number outside
+// 00..FF or a file that is no register file makes it write nothing and
+// name the line. The dialog's button is not consulted: a half-restored
+// register set is worse than waiting for the end. After the writes the
+// status says how they went, replacing any earlier message.
 void LumeyeGUI::resetFactory()
 {
     if (!link)
         return;
     const FactoryFile file = readFactoryFile(FACTORY_FILE);
     if (file.problem == FACTORY_CANNOT_OPEN) {
-        ui.status->setText(QStringLiteral("Error Opening camerareg15.txt"));
+        ui.status->setText(QStringLiteral("Error Opening camerareg15.txt: ") +
+                           QString::fromLocal8Bit(factoryProblemText(file).c_str()));
         return;
     }
-    if (file.problem == FACTORY_BAD_REGISTER) {
-        ui.status->setText(QString::fromStdString(factoryProblemText(FACTORY_FILE, file)));
+    if (file.problem != FACTORY_OK) {
+        ui.status->setText(QStringLiteral("Error Reading camerareg15.txt: ") +
+                           QString::fromLocal8Bit(factoryProblemText(file).c_str()));
         return;
     }
     LinkBusy busy(this);
@@ -146,11 +149,16 @@ void LumeyeGUI::resetFactory()
                              this);
     progress.setMinimumDuration(PROGRESS_SHOW_MS);
     progress.setWindowModality(Qt::WindowModal);
+    std::vector<int> unanswered;
     for (const RegisterWrite& write : file.writes) {
-        link->writeRegister(write.address, write.value);
+        if (!link->writeRegister(write.address, write.value))
+            unanswered.push_back(write.address);
         progress.setValue(write.address * 100 / 160);
     }
     progress.setValue(100);
+    const QString outcome = QString::fromStdString(factoryOutcomeText(unanswered, file.writes.size()));
+    ui.status->setText(unanswered.empty() ? QStringLiteral("Factory Settings Written: ") + outcome
+                                          : QStringLiteral("Error Writing Factory Settings: ") + outcome);
 }
 
 // A failed read leaves regData as it was: the byte is defined only on success.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -41,6 +43,8 @@ struct IdentityCase {
     const char* answer;
 };
 
+void PrintTo(const IdentityCase& c, std::ostream* out) { *out << "model " << c.model; }
+
 class Identification : public ::testing::TestWithParam<IdentityCase> {};
 
 TEST_P(Identification, RegisterZeroReadAnswersStatusAndModelByte)
@@ -54,7 +58,10 @@ TEST_P(Identification, RegisterZeroReadAnswersStatusAndModelByte)
 INSTANTIATE_TEST_SUITE_P(Models, Identification,
                          ::testing::Values(IdentityCase{10, "FF FF 64 03 00 40 58"},
                                            IdentityCase{15, "FF FF 64 03 00 42 56"},
-                                           IdentityCase{20, "FF FF 64 03 14 42 42"}));
+                                           IdentityCase{20, "FF FF 64 03 14 42 42"}),
+                         [](const ::testing::TestParamInfo<IdentityCase>& info) {
+                             return "Model" + std::to_string(info.param.model);
+                         });
 
 TEST(Identification30, StatusThirtyWithARegisterZeroThatIsNotModelTwo)
 {
@@ -117,18 +124,23 @@ TEST(Ping, ReadyCameraAnswersTheReadyPacketOrTwoZeroBytes)
 // Triggers answer nothing; the camera then reports busy until its
 // processing time has passed.
 struct TriggerCase {
+    const char* name;
     const char* trigger;
     const char* ping;
     size_t pingLength;
     const char* ready;
 };
 
+void PrintTo(const TriggerCase& c, std::ostream* out) { *out << c.name; }
+
 class Triggers : public ::testing::TestWithParam<TriggerCase> {};
 
+// The processing time is long enough that the first poll comes while the
+// camera is still busy, even when the test loses its processor for a while.
 TEST_P(Triggers, AnswerNothingAndMakeThePollBusyForAWhile)
 {
     CamSimOptions options = CamRig::fixedOptions();
-    options.processingMs = 150;
+    options.processingMs = 1000;
     CamRig rig(options);
     const TriggerCase& c = GetParam();
     rig.tool.send(hex(c.trigger));
@@ -139,7 +151,8 @@ TEST_P(Triggers, AnswerNothingAndMakeThePollBusyForAWhile)
     EXPECT_NE(hexText(busy), c.ready);
 
     std::string last;
-    for (int i = 0; i < 200 && last != c.ready; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (last != c.ready && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         last = hexText(rig.tool.ask(hex(c.ping), c.pingLength));
     }
@@ -148,12 +161,14 @@ TEST_P(Triggers, AnswerNothingAndMakeThePollBusyForAWhile)
 
 INSTANTIATE_TEST_SUITE_P(
     AllFramings, Triggers,
-    ::testing::Values(TriggerCase{"78 FF FF 64 02 0E 8B", "FF FF 64 02 01 98", 6, "FF FF 64 02 00 99"},
-                      TriggerCase{"78 FF FF 64 02 15 84", "FF FF 64 02 01 98", 6, "FF FF 64 02 00 99"},
-                      TriggerCase{"78 FF FF 64 02 1D 7C", "FF FF 64 02 01 98", 6, "FF FF 64 02 00 99"},
-                      TriggerCase{"FF FE 0E 8B 00 05", "FF FE 01 98 00 19", 2, "00 00"},
-                      TriggerCase{"FF FE 15 84 00 11", "FF FE 01 98 00 19", 2, "00 00"},
-                      TriggerCase{"FF FE 1D 8C 00 11", "FF FE 01 98 00 19", 2, "00 00"}));
+    ::testing::Values(
+        TriggerCase{"BusRegions", "78 FF FF 64 02 0E 8B", "FF FF 64 02 01 98", 6, "FF FF 64 02 00 99"},
+        TriggerCase{"BusGrid", "78 FF FF 64 02 15 84", "FF FF 64 02 01 98", 6, "FF FF 64 02 00 99"},
+        TriggerCase{"BusGvg", "78 FF FF 64 02 1D 7C", "FF FF 64 02 01 98", 6, "FF FF 64 02 00 99"},
+        TriggerCase{"ShortRegions", "FF FE 0E 8B 00 05", "FF FE 01 98 00 19", 2, "00 00"},
+        TriggerCase{"ShortGrid", "FF FE 15 84 00 11", "FF FE 01 98 00 19", 2, "00 00"},
+        TriggerCase{"ShortGvg", "FF FE 1D 8C 00 11", "FF FE 01 98 00 19", 2, "00 00"}),
+    [](const ::testing::TestParamInfo<TriggerCase>& info) { return std::string(info.param.name); });
 
 // A frame reordered from its wire order is the scene, byte for byte.
 struct CaptureCase {
@@ -163,6 +178,8 @@ struct CaptureCase {
     CamFraming framing;
     bool banded;
 };
+
+void PrintTo(const CaptureCase& c, std::ostream* out) { *out << c.name; }
 
 class Capture : public ::testing::TestWithParam<CaptureCase> {};
 
@@ -216,16 +233,29 @@ struct StrictCase {
     size_t answer;  // 0: ignored
 };
 
+void PrintTo(const StrictCase& c, std::ostream* out) { *out << c.name; }
+
 class StrictFraming : public ::testing::TestWithParam<StrictCase> {};
 
+// A command of another framing is refused (counted as ignored) and gets no
+// answer; the refusal is waited for, so a busy machine cannot make an
+// unanswered command look refused or the other way round.
 TEST_P(StrictFraming, AnswersOnlyItsOwnFraming)
 {
     const StrictCase& c = GetParam();
     CamRig rig(modelOptions(20, c.framing));
     rig.tool.send(hex(c.preamble));
-    Bytes reply = rig.tool.ask(hex(c.command), c.answer ? c.answer : 1, c.answer ? 2000 : 100);
-    EXPECT_EQ(reply.size(), c.answer);
-    EXPECT_EQ(rig.sim.ignoredCommands() > 0, c.answer == 0);
+    if (c.answer) {
+        EXPECT_EQ(rig.tool.ask(hex(c.command), c.answer).size(), c.answer);
+        EXPECT_EQ(rig.sim.ignoredCommands(), 0);
+        return;
+    }
+    rig.tool.send(hex(c.command));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (rig.sim.ignoredCommands() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_GT(rig.sim.ignoredCommands(), 0);
+    EXPECT_EQ(rig.tool.readFor(30).size(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -59,6 +59,8 @@ size_t fake_bus_unread()
     return n;
 }
 
+size_t fake_bus_readable() { return gReadable.size(); }
+
 bool fake_bus_open() { return gbOpen; }
 
 int fake_bus_clears() { return gClears; }
@@ -97,6 +99,8 @@ void bus_hal_close()
 
 int bus_hal_lost() { return gbLost ? 1 : 0; }
 
+int bus_hal_in_use() { return 0; }
+
 void bus_hal_release() { gbOpen = false; }
 
 void bus_hal_release_on_exit() {}
@@ -121,7 +125,8 @@ int bus_hal_tx(const unsigned char* pPacket, int numPacket)
     return numPacket;
 }
 
-int bus_hal_rx(unsigned char* pPacket, int numPacket)
+// A read that finds nothing costs idleMs of virtual time.
+static int readSome(unsigned char* pPacket, int numPacket, double idleMs)
 {
     if (!gbOpen)
         return -1;
@@ -137,7 +142,7 @@ int bus_hal_rx(unsigned char* pPacket, int numPacket)
     if (gReadLimit > 0)
         n = std::min(n, gReadLimit);
     if (n == 0) {
-        advance(1.0);
+        advance(idleMs);
         return 0;
     }
     std::copy(gReadable.begin(), gReadable.begin() + n, pPacket);
@@ -146,6 +151,15 @@ int bus_hal_rx(unsigned char* pPacket, int numPacket)
     advance(double(n) * double(bus_hal_ms_per_byte()));
     gLastByteNs = gNowNs;
     return n;
+}
+
+// The real read waits up to 1 ms for bytes; the one that takes only what
+// is there costs a byte time when there is nothing.
+int bus_hal_rx(unsigned char* pPacket, int numPacket) { return readSome(pPacket, numPacket, 1.0); }
+
+int bus_hal_rx_now(unsigned char* pPacket, int numPacket)
+{
+    return readSome(pPacket, numPacket, double(bus_hal_ms_per_byte()));
 }
 
 void bus_hal_sleep(int ms) { advance(double(std::max(ms, 0))); }

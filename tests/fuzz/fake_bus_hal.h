@@ -52,8 +52,10 @@ void fake_bus_set_gone_when_drained(bool gone);
 // Every byte written by the code so far, and every byte it has read.
 const std::vector<uint8_t>& fake_bus_sent();
 const std::vector<uint8_t>& fake_bus_received();
-// Bytes fed and not read yet, including answers still waiting for a write.
+// Bytes fed and not read yet, including answers still waiting for a write;
+// and those of them readable now.
 size_t fake_bus_unread();
+size_t fake_bus_readable();
 
 // True while the port is open; how often bus_hal_clear was called.
 bool fake_bus_open();

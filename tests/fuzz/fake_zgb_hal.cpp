@@ -11,6 +11,7 @@ static std::deque<uint8_t> gReadable;
 static std::vector<uint8_t> gSent;
 static uint8_t gReadPattern = 0;
 static unsigned gReads = 0;
+static bool gbReadFailed = false;
 
 void fake_zgb_reset(uint8_t readPattern)
 {
@@ -19,6 +20,7 @@ void fake_zgb_reset(uint8_t readPattern)
     gSent.clear();
     gReadPattern = readPattern;
     gReads = 0;
+    gbReadFailed = false;
 }
 
 void fake_zgb_feed(const uint8_t* data, size_t size) { gReadable.insert(gReadable.end(), data, data + size); }
@@ -27,12 +29,16 @@ size_t fake_zgb_unread() { return gReadable.size(); }
 
 const std::vector<uint8_t>& fake_zgb_sent() { return gSent; }
 
+bool fake_zgb_read_failed() { return gbReadFailed; }
+
 int zgb_hal_open(int, float baudrate)
 {
     zgb_hal_close();
     gbOpen = baudrate >= 1.0f;
     return gbOpen ? 1 : 0;
 }
+
+int zgb_hal_in_use() { return 0; }
 
 void zgb_hal_close() { gbOpen = false; }
 
@@ -50,8 +56,10 @@ int zgb_hal_rx(unsigned char* pPacket, int numPacket)
         return -1;
     ++gReads;
     unsigned failEvery = (gReadPattern >> 3) & 3;
-    if (failEvery && gReads % (failEvery + 1) == 0)
+    if (failEvery && gReads % (failEvery + 1) == 0) {
+        gbReadFailed = true;
         return -1;
+    }
     if ((gReadPattern & 0x20) && gReads % 2 == 0)
         return 0;
     int n = std::min(numPacket, int(gReadable.size()));

@@ -19,6 +19,8 @@
 void fake_zgb_reset(uint8_t readPattern);
 void fake_zgb_feed(const uint8_t* data, size_t size);
 
-// Bytes fed and not read yet; every byte written so far.
+// Bytes fed and not read yet; every byte written so far; whether a read
+// has failed since the reset.
 size_t fake_zgb_unread();
+bool fake_zgb_read_failed();
 const std::vector<uint8_t>& fake_zgb_sent();

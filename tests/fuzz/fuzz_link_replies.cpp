@@ -17,7 +17,9 @@
 //   FF FF 64: whatever an operation takes from a status reply is the bytes
 //   after the first header it read;
 // - a capture that succeeds holds, reordered, bytes that arrived in one
-//   piece; one that fails leaves the frame as it was;
+//   piece, and no byte that had arrived after them is left unread (such a
+//   picture was shifted by noise); one that fails leaves the frame as it
+//   was;
 // - the LUT transfer puts nothing on the wire but its own protocol with the
 //   table's bytes, all of it when it reports success, and a read that
 //   succeeds holds the words that came;
@@ -189,6 +191,10 @@ void checkCapture(DataLink& link, int kind)
     const Bytes wire = wireOrder(kind, frame);
     if (!cameInOnePiece(readSince(mark), wire.data(), wire.size()))
         fail("the captured frame is not a picture that arrived");
+    // The CM-5 link writes a register after the picture, whose answer may
+    // follow it; the other links end with the picture.
+    if (kind != 1 && fake_bus_readable() > 0)
+        fail("a capture succeeded with bytes after its picture");
 }
 
 Bytes lutModeCommand(int kind)

@@ -1,7 +1,8 @@
 // Loading a LUT file of any content and length.
 //
-// Oracle: the load succeeds, the first min(length, 4096) entries are the
-// file's bytes unchanged, and every later entry keeps its value.
+// Oracle: a file of exactly 4096 bytes loads, every entry the file's byte
+// unchanged (values 8..255 too); a file of any other length is refused
+// with a reason and leaves every entry as it was.
 #include "camera_types.h"
 #include "lutfile.h"
 
@@ -12,6 +13,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+[[noreturn]] void fail(const char* what)
+{
+    fprintf(stderr, "oracle: %s\n", what);
+    abort();
+}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -26,19 +35,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     unsigned char lut[LUT_SIZE];
     for (int i = 0; i < LUT_SIZE; ++i)
         lut[i] = uint8_t(i % 251);
-    if (!readLutFile(QString::fromLatin1(path), lut)) {
-        fprintf(stderr, "oracle: a readable file did not load\n");
-        abort();
+    QString why;
+    const bool loaded = readLutFile(QString::fromLatin1(path), lut, &why);
+    if (size == size_t(LUT_SIZE)) {
+        if (!loaded)
+            fail("a readable table file did not load");
+        if (memcmp(lut, data, LUT_SIZE) != 0)
+            fail("the entries are not the file's bytes");
+        return 0;
     }
-    const size_t loaded = size < size_t(LUT_SIZE) ? size : size_t(LUT_SIZE);
-    if (memcmp(lut, data, loaded) != 0) {
-        fprintf(stderr, "oracle: the entries are not the file's bytes\n");
-        abort();
-    }
-    for (size_t i = loaded; i < size_t(LUT_SIZE); ++i)
-        if (lut[i] != uint8_t(i % 251)) {
-            fprintf(stderr, "oracle: an entry beyond the file changed\n");
-            abort();
-        }
+    if (loaded)
+        fail("a file that is no table loaded");
+    if (why.isEmpty())
+        fail("a refusal without its reason");
+    for (int i = 0; i < LUT_SIZE; ++i)
+        if (lut[i] != uint8_t(i % 251))
+            fail("a refused file changed the table");
     return 0;
 }

@@ -9,7 +9,8 @@
 // - no word is lost: the words are exactly those of the packets met when
 //   the stream is read from the front, taking each good packet whole and
 //   moving on by one byte where none starts, so that a damaged packet or a
-//   stray FF 55 never hides a packet that starts inside it.
+//   stray FF 55 never hides a packet that starts inside it;
+// - a failed read is reported (zgb_port_failed), and nothing else is.
 #include "fake_zgb_hal.h"
 #include "zigbee.h"
 
@@ -94,6 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (zgb_initialize(3) != 1)
         abort();
     std::vector<int> got = receiveAll(stream.size());
+    if ((zgb_port_failed() == 1) != fake_zgb_read_failed()) {
+        fprintf(stderr, "a failed read %s reported\n", fake_zgb_read_failed() ? "was not" : "was wrongly");
+        abort();
+    }
     zgb_terminate();
 
     std::vector<int> expected = wordsInStream(stream);

@@ -59,6 +59,9 @@ def link_seeds():
     # The camera vanishes part-way through a picture: the capture ends at once.
     write(t, "capture_cm5_device_gone", link_input(CM5, CAPTURE, [status([]), picture[:5000]], flags=GONE))
     write(t, "capture_direct_short", link_input(DIRECT, CAPTURE, [picture[:19199]], model=2))
+    # Noise ahead of the picture: its last bytes come after the picture's length.
+    write(t, "capture_usb2dyn_after_noise", link_input(USB2DYN, CAPTURE, [[0x5A, 0xA5] + picture]))
+    write(t, "capture_rbc_after_noise", link_input(RBC, CAPTURE, [[0x5A, 0xA5, 0x00] + picture], model=2))
     acks = [[0x2A], [0x41], [], [], [0x41]]
     for b in range(64):
         acks += [[], [], [0x41]] * 32 + [[], [], [0x41], [0x41]]
@@ -81,6 +84,10 @@ def factory_seeds():
     write(t, "register_beyond_a_byte", b"5A 10\n100 05\n")
     write(t, "negative_register", b"-1 7\n")
     write(t, "text_ends_the_pairs", b"10 20 zz 30\n")
+    # A value beyond a byte would be cut to its lowest byte: nothing may be written.
+    write(t, "value_beyond_a_byte", b"10 20\n11 180\n")
+    write(t, "empty", b"")
+    write(t, "more_pairs_than_registers", b"".join(b"%x 1\n" % (i % 256) for i in range(257)))
 
 
 def lut_file_seeds():
@@ -88,6 +95,7 @@ def lut_file_seeds():
     write(t, "whole_table", [i % 8 for i in range(4096)])
     write(t, "ten_bytes", list(range(10)))
     write(t, "longer_than_a_table", [9] * 4100)
+    write(t, "values_without_class", [(i * 37) % 256 for i in range(4096)])
 
 
 def lumeye_args_seeds():

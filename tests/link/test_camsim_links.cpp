@@ -1,5 +1,6 @@
 // End to end: every connection type against the camera emulator, which
 // accepts only that connection's framing.
+#include "bus_hal.h"
 #include "camsim.h"
 #include "datalink.h"
 #include "ptyport.h"
@@ -306,6 +307,33 @@ TEST_P(BusFramedLinks, HeaderThatNeverComesIsNoReply)
     EXPECT_EQ(table.entry[1].tag, 0xEE);
     GridResult grid;
     EXPECT_FALSE(link->readGriding(&grid, message, sizeof message));
+}
+
+// A picture has no framing, so noise ahead of it shifts it and leaves its
+// last bytes on the line.  Every link refuses such a picture, leaves the
+// frame as it was, counts the extra bytes and takes them off the line; the
+// next capture on a clean line is the camera's picture byte for byte.
+TEST_P(CamsimLinks, PictureShiftedByNoiseIsRefusedAndTheLineDrained)
+{
+    connect(20);
+    CamSim& sim = camera->sim();
+    bool answered = false;
+    ASSERT_EQ(checkMessage(*link, &answered), "Check Camera: Lumeye2 Found");
+    CamSimFaults noise;
+    noise.strayBytes = {0x5A, 0xA5};
+    sim.setFaults(noise);
+    static unsigned char frame[FRAME_SIZE];
+    memset(frame, 0xEE, sizeof frame);
+    EXPECT_FALSE(link->captureImage(frame, nullptr));
+    EXPECT_EQ(captureExtraBytes(), 2);
+    EXPECT_EQ(CamBytes(frame, frame + FRAME_SIZE), CamBytes(FRAME_SIZE, 0xEE)) << "the frame is untouched";
+    unsigned char rest[64];
+    EXPECT_EQ(bus_hal_rx_now(rest, sizeof rest), 0) << "the picture's tail was left on the line";
+
+    sim.setFaults(CamSimFaults());
+    ASSERT_TRUE(link->captureImage(frame, nullptr));
+    EXPECT_EQ(captureExtraBytes(), 0);
+    EXPECT_EQ(CamBytes(frame, frame + FRAME_SIZE), sim.lastFrame());
 }
 
 // A camera that vanishes is noticed by the first read: the operation fails

@@ -68,10 +68,12 @@ struct ExecArguments {
 
 [[noreturn]] void execLumeye(const char* outPath, const char* errPath, ExecArguments& exec, long fileSizeLimit)
 {
-    int out = open(outPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int out = open(outPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0644);
     int err = open(errPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, 1);
     dup2(err, 2);
+    rlimit noCore{0, 0};  // a program ended by SIGQUIT leaves no core file
+    setrlimit(RLIMIT_CORE, &noCore);
     if (fileSizeLimit >= 0) {
         signal(SIGXFSZ, SIG_IGN);  // writes beyond the limit come up short
         rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
@@ -88,7 +90,8 @@ LumeyeRun runLumeye(const std::string& workDir, const std::vector<std::string>& 
 {
     using Clock = std::chrono::steady_clock;
     LumeyeRun r;
-    const std::string outPath = workDir + "/stdout", errPath = workDir + "/stderr";
+    const std::string outPath = options.stdoutPath.empty() ? workDir + "/stdout" : options.stdoutPath;
+    const std::string errPath = workDir + "/stderr";
     const Clock::time_point start = Clock::now();
     ExecArguments exec(args);
     pid_t pid = fork();
@@ -97,7 +100,7 @@ LumeyeRun runLumeye(const std::string& workDir, const std::vector<std::string>& 
     if (options.interruptWhen) {
         for (int waited = 0; waited < 10000 && !options.interruptWhen(); waited += 5)
             usleep(5000);
-        kill(pid, SIGINT);
+        kill(pid, options.interruptSignal);
     }
     int status = 0;
     for (;;) {
@@ -114,7 +117,8 @@ LumeyeRun runLumeye(const std::string& workDir, const std::vector<std::string>& 
     }
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = readWhole(outPath);
+    r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    r.out = options.stdoutPath.empty() ? readWhole(outPath) : std::string();
     r.err = readWhole(errPath);
     return r;
 }

@@ -8,6 +8,7 @@
 
 struct LumeyeRun {
     int code = -1;         // exit status; -1 when it did not exit normally
+    int signal = 0;        // the signal that ended it, if one did
     std::string out;
     std::string err;
     bool killed = false;   // still running at killAfterMs: it hung
@@ -15,8 +16,12 @@ struct LumeyeRun {
 };
 
 struct LumeyeRunOptions {
-    // Sends SIGINT (Ctrl-C) once this holds (checked for up to 10 s).
+    // Sends the signal (SIGINT: Ctrl-C) once this holds (checked for up to 10 s).
     std::function<bool()> interruptWhen;
+    int interruptSignal = 2;  // SIGINT
+    // Where standard output goes instead of the file stdout in workDir (the
+    // run's out then stays empty).
+    std::string stdoutPath;
     // Limits the size of files it writes: a disk that fills up.
     long fileSizeLimit = -1;
     // Kills it when it runs longer than this (0: waits for ever).

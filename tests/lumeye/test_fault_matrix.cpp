@@ -151,13 +151,6 @@ const Command COMMANDS[] = {
      }},
 };
 
-// Noise ahead of a bare picture cannot be told from the picture: the link
-// takes the bytes as they come, so such a capture is only held to its time.
-bool dataCannotBeChecked(const Fault& fault, const Link& link, const Command& command)
-{
-    return std::string(fault.name) == "Stray" && link.bus && std::string(command.name) == "capture";
-}
-
 // A model-2 camera on COM3 of its own folder, with one fault.
 struct FaultyCamera {
     FaultyCamera(const Link& link, const Fault& fault) : scope(pty.dir()), sim(options(link, fault, pty))
@@ -204,9 +197,7 @@ protected:
         const LumeyeRun r = runLumeye(folder, args, options);
         ASSERT_FALSE(r.killed) << "still running after " << options.killAfterMs << " ms";
         if (r.code == 0) {
-            if (!dataCannotBeChecked(fault, link, command)) {
-                EXPECT_TRUE(command.rightData(r, camera.sim, folder)) << "exit 0 with wrong data:\n" << r.out;
-            }
+            EXPECT_TRUE(command.rightData(r, camera.sim, folder)) << "exit 0 with wrong data:\n" << r.out;
         } else {
             EXPECT_EQ(r.code, 1) << r.err;
             EXPECT_NE(r.err.find("lumeye: "), std::string::npos) << "a failure says why";

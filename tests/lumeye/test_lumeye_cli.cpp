@@ -8,14 +8,22 @@
 #include "lumeye_child.h"
 #include "lutview.h"
 #include "ptyport.h"
+#include "special_files.h"
 
 #include <QImage>
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -341,7 +349,7 @@ TEST_F(LumeyeCli, LutFlashAndReadBackRoundTrip)
     writeWhole(file("short.lut"), table.substr(0, 4000));
     r = run({"--link", "direct", "--port", "3", "flash-lut", file("short.lut")});
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("4096-byte"), std::string::npos);
+    EXPECT_NE(r.err.find("short.lut has 4,000 bytes, a table has 4,096"), std::string::npos) << r.err;
 }
 
 TEST_F(LumeyeCli, LutFailuresExitOne)
@@ -413,20 +421,41 @@ TEST_F(LumeyeCli, FactoryFileWritesItsPairsOrNothing)
     const std::vector<CamRegisterWrite> expected = {{0x5A, 0x10}, {0x5B, 0x2F}, {0x70, 0x28}};
     EXPECT_EQ(sim().registerWrites(), expected);
 
-    sim().clearRegisterWrites();
-    writeWhole(file("bad.txt"), "5A 10\n5B zz\n");
-    r = run({"--port", "3", "factory", file("bad.txt")});
-    EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("'zz' is not a hexadecimal number"), std::string::npos);
-    EXPECT_TRUE(sim().registerWrites().empty());
+    // The window's parser and messages: any bad word, or a number that would
+    // wrap (register 100 onto register 0, value 180 to 80), writes nothing;
+    // the camera is not even asked.
+    const struct {
+        const char* name;
+        const char* text;
+        const char* message;
+    } bad[] = {
+        {"word.txt", "5A 10\n5B zz\n", "word.txt line 2: 'zz' is not a hexadecimal number; nothing written"},
+        {"register.txt", "5A 10\n100 05\n", "register.txt line 2: register 100 is outside 00..FF; nothing written"},
+        {"value.txt", "5A 10\n5B 180\n", "value.txt line 2: value 180 is outside 00..FF; nothing written"},
+        {"empty.txt", "", "empty.txt holds no register pairs; nothing written"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.name);
+        sim().clearWireLog();
+        sim().clearRegisterWrites();
+        writeWhole(file(c.name), c.text);
+        r = run({"--port", "3", "factory", file(c.name)});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(work + "/" + c.message), std::string::npos) << r.err;
+        EXPECT_TRUE(sim().registerWrites().empty());
+        EXPECT_TRUE(sim().bytesIn().empty());
+    }
+}
 
-    // 100 would wrap to register 0 and the camera would no longer identify itself.
-    writeWhole(file("wide.txt"), "5A 10\n100 05\n");
-    r = run({"--port", "3", "factory", file("wide.txt")});
+// A file holding terminal control sequences puts none of them on the
+// terminal through the error message.
+TEST_F(LumeyeCli, FileTextInMessagesIsQuoted)
+{
+    writeWhole(file("escape.txt"), "10 20\n\x1b[31mred\x1b[0m 5\n");
+    Result r = run({"--port", "3", "factory", file("escape.txt")});
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("wide.txt line 2: register 100 is outside 00..FF; nothing written"), std::string::npos)
-        << r.err;
-    EXPECT_TRUE(sim().registerWrites().empty());
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("line 2: '\\x1b[31mred\\x1b[0m' is not a hexadecimal number"), std::string::npos) << r.err;
 }
 
 TEST_F(LumeyeCli, InterruptedFlashEndsTheTransferModeCleanly)
@@ -509,9 +538,9 @@ TEST_F(LumeyeCli, OverlayRefusesFilesOfTheWrongSize)
         const char* frame;
         const char* reason;
     } cases[] = {
-        {"short frame", "table.lut", "short.raw", "is not a 19200-byte camera frame"},
-        {"missing frame", "table.lut", "missing.raw", "cannot read"},
-        {"short table", "short.lut", "frame.raw", "is not a readable 4096-byte LUT file"},
+        {"short frame", "table.lut", "short.raw", "short.raw has 19,199 bytes, a camera frame has 19,200"},
+        {"missing frame", "table.lut", "missing.raw", "missing.raw cannot be opened: No such file or directory"},
+        {"short table", "short.lut", "frame.raw", "short.lut has 4,095 bytes, a table has 4,096"},
     };
     writeWhole(file("short.raw"), std::string(FRAME_SIZE - 1, '\x44'));
     writeWhole(file("short.lut"), std::string(LUT_SIZE - 1, '\1'));
@@ -521,5 +550,329 @@ TEST_F(LumeyeCli, OverlayRefusesFilesOfTheWrongSize)
         EXPECT_EQ(r.code, 1);
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
         EXPECT_TRUE(readWhole(file("out.png")).empty());
+    }
+}
+
+namespace {
+
+struct SpecialInputCase {
+    const char* name;
+    std::vector<std::string> args;  // "@" is the input's path
+    const char* input;              // the file made special
+};
+
+void PrintTo(const SpecialInputCase& c, std::ostream* out) { *out << c.name; }
+
+class LumeyeSpecialInput : public LumeyeCli, public ::testing::WithParamInterface<SpecialInputCase> {
+protected:
+    Result runWith(const std::string& special)
+    {
+        writeWhole(file("table.lut"), std::string(LUT_SIZE, '\1'));
+        writeWhole(file("frame.raw"), std::string(FRAME_SIZE, '\x44'));
+        std::vector<std::string> args = {"--port", "3"};
+        for (const std::string& arg : GetParam().args)
+            args.push_back(arg == "@" ? special : arg[0] == '@' ? file(arg.c_str() + 1) : arg);
+        LumeyeRunOptions options;
+        options.killAfterMs = 10000;
+        return runLumeye(work, args, options);
+    }
+};
+
+// Refused at once, before the port opens: the camera hears nothing.
+TEST_P(LumeyeSpecialInput, FifoIsRefusedWithoutWaiting)
+{
+    startCamera();
+    const std::string fifo = file(GetParam().input);
+    FifoGuard guard(fifo);
+    ASSERT_TRUE(guard.ok());
+    Result r = runWith(fifo);
+    EXPECT_FALSE(guard.released()) << "lumeye waited on the FIFO for a writer";
+    EXPECT_FALSE(r.killed);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(std::string(GetParam().input) + " is a FIFO, not a regular file"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(sim().bytesIn().empty());
+}
+
+TEST_P(LumeyeSpecialInput, FolderAndDeviceAreRefused)
+{
+    startCamera();
+    const std::string folder = file(GetParam().input);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    Result r = runWith(folder);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(std::string(GetParam().input) + " is a folder, not a regular file"), std::string::npos)
+        << r.err;
+    r = runWith("/dev/zero");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("/dev/zero is a device, not a regular file"), std::string::npos) << r.err;
+    EXPECT_TRUE(sim().bytesIn().empty());
+}
+
+const SpecialInputCase SPECIAL_INPUTS[] = {
+    {"FlashLut", {"flash-lut", "@"}, "in.lut"},
+    {"Factory", {"factory", "@"}, "camerareg15.txt"},
+    {"OverlayTable", {"overlay", "--lut", "@", "--frame", "@frame.raw", "--png", "@out.png"}, "in.lut"},
+    {"OverlayFrame", {"overlay", "--lut", "@table.lut", "--frame", "@", "--png", "@out.png"}, "in.raw"},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, LumeyeSpecialInput, ::testing::ValuesIn(SPECIAL_INPUTS),
+    [](const ::testing::TestParamInfo<SpecialInputCase>& info) { return std::string(info.param.name); });
+
+struct OutputCase {
+    const char* name;
+    std::vector<std::string> args;  // "@" is the output
+    const char* suffix;             // of the output's name
+    bool png;                       // a 160 x 120 PNG, else the bytes of sent()
+    std::function<std::string(CamSim&)> sent;
+};
+
+void PrintTo(const OutputCase& c, std::ostream* out) { *out << c.name; }
+
+std::string bytesOf(const CamBytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+class LumeyeOutput : public LumeyeCli, public ::testing::WithParamInterface<OutputCase> {
+protected:
+    void SetUp() override
+    {
+        LumeyeCli::SetUp();
+        startCamera(CamFraming::Bus);
+        sim().setLut(tablePattern());
+        writeWhole(file("table.lut"), bytesOf(tablePattern()));
+        writeWhole(file("frame.raw"), std::string(FRAME_SIZE, '\x5A'));
+    }
+    static CamBytes tablePattern()
+    {
+        CamBytes table(LUT_SIZE);
+        for (int i = 0; i < LUT_SIZE; ++i)
+            table[size_t(i)] = uint8_t(i * 3 % 8);
+        return table;
+    }
+    Result runInto(const std::string& output)
+    {
+        std::vector<std::string> args = {"--port", "3"};
+        for (const std::string& arg : GetParam().args)
+            args.push_back(arg == "@" ? output : arg[0] == '@' ? file(arg.c_str() + 1) : arg);
+        LumeyeRunOptions options;
+        options.killAfterMs = 20000;
+        return runLumeye(work, args, options);
+    }
+    void expectWritten(const std::string& bytes)
+    {
+        if (GetParam().png) {
+            QImage png;
+            ASSERT_TRUE(png.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()), "PNG"));
+            EXPECT_EQ(png.size(), QSize(160, 120));
+        } else {
+            EXPECT_EQ(bytes, GetParam().sent(sim()));
+        }
+    }
+    // What is in the work folder besides the test's own files.
+    std::set<std::string> newNames()
+    {
+        std::set<std::string> names;
+        if (DIR* dir = opendir(work.c_str())) {
+            while (dirent* entry = readdir(dir))
+                names.insert(entry->d_name);
+            closedir(dir);
+        }
+        for (const char* own : {".", "..", "stdout", "stderr", "table.lut", "frame.raw"})
+            names.erase(own);
+        return names;
+    }
+};
+
+// A device is written in place and stays a device.
+TEST_P(LumeyeOutput, IntoACharacterDevice)
+{
+    std::string whyNot;
+    const std::string name = std::string("null") + GetParam().suffix;
+    if (!makeNullDevice(file(name.c_str()), &whyNot))
+        GTEST_SKIP() << whyNot;
+    Result r = runInto(file(name.c_str()));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(isCharacterDevice(file(name.c_str())));
+    EXPECT_EQ(newNames(), std::set<std::string>{name});
+}
+
+TEST_P(LumeyeOutput, IntoAFifoWithAReader)
+{
+    const std::string pipe = file((std::string("pipe") + GetParam().suffix).c_str());
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    FifoReader reader(pipe);
+    ASSERT_TRUE(reader.ok());
+    Result r = runInto(pipe);
+    const std::string bytes = reader.finish();
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(isFifo(pipe));
+    expectWritten(bytes);
+    EXPECT_EQ(newNames().size(), 1u);
+}
+
+TEST_P(LumeyeOutput, DashIsStandardOutput)
+{
+    Result r = runInto("-");
+    EXPECT_EQ(r.code, 0) << r.err;
+    if (std::string(GetParam().suffix) == ".png" && GetParam().args[0] == "capture") {
+        // "-" does not end in .png: capture writes the raw frame there.
+        EXPECT_EQ(r.out, bytesOf(sim().lastFrame()));
+    } else {
+        expectWritten(r.out);
+    }
+    EXPECT_TRUE(newNames().empty());
+}
+
+// A folder or socket is no output: refused, and left as it was.
+TEST_P(LumeyeOutput, FolderIsRefused)
+{
+    const std::string folder = std::string("folder") + GetParam().suffix;
+    ASSERT_EQ(mkdir(file(folder.c_str()).c_str(), 0700), 0);
+    Result r = runInto(file(folder.c_str()));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("cannot write " + file(folder.c_str()) + ": is a folder"), std::string::npos) << r.err;
+    EXPECT_EQ(newNames(), std::set<std::string>{folder});
+}
+
+const OutputCase OUTPUTS[] = {
+    {"RawCapture", {"capture", "@"}, "", false, [](CamSim& sim) { return bytesOf(sim.lastFrame()); }},
+    {"PngCapture", {"capture", "@"}, ".png", true, nullptr},
+    {"LutRead", {"read-lut", "@"}, "", false, [](CamSim& sim) { return bytesOf(sim.lut()); }},
+    {"Overlay", {"overlay", "--lut", "@table.lut", "--frame", "@frame.raw", "--png", "@"}, ".png", true, nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Outputs, LumeyeOutput, ::testing::ValuesIn(OUTPUTS),
+                         [](const ::testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
+
+// The drawn results and the printed results would share standard output.
+TEST_F(LumeyeCli, PngToStandardOutputBesidePrintedResultsIsAUsageError)
+{
+    for (const char* command : {"regions", "grid", "gvg"}) {
+        Result r = run({"--port", "3", command, "--png", "-"});
+        EXPECT_EQ(r.code, 2) << command;
+        EXPECT_NE(r.err.find("--png - would mix"), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
+
+// Output that cannot reach standard output is a failure, whatever the
+// command: the write error is reported and the exit status is 1.
+TEST_F(LumeyeCli, StandardOutputThatCannotBeWrittenIsAFailure)
+{
+    startCamera(CamFraming::Bus);
+    const std::vector<std::vector<std::string>> cases = {
+        {"--help"},
+        {"--port", "3", "check"},
+        {"--port", "3", "grid"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.back());
+        LumeyeRunOptions options;
+        options.stdoutPath = "/dev/full";
+        Result r = runLumeye(work, args, options);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find("lumeye: cannot write standard output"), std::string::npos) << r.err;
+        r = run(args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_FALSE(r.out.empty());
+    }
+}
+
+// Noise ahead of a picture shifts it by the noise's length: the picture is
+// refused and says by how much, nothing is written, and the next capture on
+// a clean line is the camera's picture byte for byte.
+TEST_F(LumeyeCli, DamagedPictureIsRefusedAndTheNextCaptureIsExact)
+{
+    startCamera(CamFraming::Bus);
+    CamSimFaults noise;
+    noise.strayBytes = {0x5A, 0xA5, 0x00};
+    sim().setFaults(noise);
+    Result r = run({"--port", "3", "capture", file("frame.raw")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("lumeye: capture failed: damaged picture: 3 extra bytes"), std::string::npos) << r.err;
+    EXPECT_NE(access(file("frame.raw").c_str(), F_OK), 0);
+
+    sim().setFaults(CamSimFaults());
+    r = run({"--port", "3", "capture", file("frame.raw")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const CamBytes raw = sim().lastFrame();
+    EXPECT_EQ(readWhole(file("frame.raw")), std::string(raw.begin(), raw.end()));
+}
+
+namespace {
+
+// Waits (up to 10 s) until the condition holds.
+bool waitFor(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+}  // namespace
+
+// A second program on the port while a flash runs is refused and told
+// why, also when run by root (whom the exclusive mode does not stop: the
+// advisory lock does); it leaves the flash's exclusive mode alone, and the
+// flash completes.
+TEST_F(LumeyeCli, SecondProgramOnAPortInUseIsRefusedWhileTheFlashCompletes)
+{
+    // Answers paced at 9600 baud: the flash takes seconds.
+    camera.reset(new Camera(CamFraming::Bus, 20, 9600));
+    std::string table(LUT_SIZE, '\0');
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = char(i % 7);
+    writeWhole(file("in.lut"), table);
+    Result flash;
+    std::thread flashing([&] { flash = run({"--port", "3", "flash-lut", file("in.lut")}); });
+    const bool flashRunning = waitFor([this] { return sim().bytesIn().size() > 200; });
+
+    const std::string other = makeWorkFolder("lumeye-second");
+    Result second = runLumeye(other, {"--port", "3", "check"});
+    const bool stillExclusive = camera->pty.exclusive();
+    removeWorkFolder(other);
+    flashing.join();
+    ASSERT_TRUE(flashRunning);
+    EXPECT_TRUE(stillExclusive) << "the refused program ended the flash's exclusive mode";
+    EXPECT_EQ(second.code, 1);
+    EXPECT_NE(second.err.find("lumeye: port 3 is in use by another program"), std::string::npos) << second.err;
+    EXPECT_EQ(flash.code, 0) << flash.err;
+    const CamBytes inCamera = sim().lut();
+    EXPECT_EQ(std::string(inCamera.begin(), inCamera.end()), table);
+}
+
+// Ended by SIGTERM, SIGHUP or SIGQUIT in the middle of an operation, lumeye
+// ends the port's exclusive mode on the way out.  The emulator here keeps
+// its side open and never clears the mode itself, as a real device driver
+// would not: a mode left behind would keep every ordinary user out.
+TEST_F(LumeyeCli, EndedBySignalsItLeavesThePortOpenableForEveryone)
+{
+    PtyPort port(3, std::string(), PtyPort::StaleLocks::Keep);
+    ASSERT_TRUE(port.ok());
+    ComPortDirScope scope(port.dir());
+    CamSimOptions options;
+    options.paceBaud = 9600;
+    CamSim sim(options);
+    ASSERT_TRUE(sim.start(port.masterFd()));
+    writeWhole(file("in.lut"), std::string(LUT_SIZE, '\2'));
+    for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signal));
+        sim.clearWireLog();
+        LumeyeRunOptions stop;
+        stop.interruptSignal = signal;
+        stop.interruptWhen = [&] { return port.exclusive() && sim.bytesIn().size() > 200; };
+        Result r = runLumeye(work, {"--port", "3", "flash-lut", file("in.lut")}, stop);
+        EXPECT_EQ(r.signal, signal) << r.err;
+        EXPECT_FALSE(port.exclusive()) << "the port is still in exclusive mode";
+        // An ordinary user can open it again (root could anyway).
+        const int fd = open(port.linkPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        EXPECT_GE(fd, 0) << strerror(errno);
+        if (fd >= 0)
+            close(fd);
     }
 }

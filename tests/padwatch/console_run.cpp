@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,6 +66,8 @@ ConsoleRun::ConsoleRun(const std::string& program, const Setup& setup)
     std::vector<char*> argp = pointers(argv);
     std::vector<char*> envp = pointers(env);
     const char* workDir = setup.workDir.c_str();
+    const bool noInput = setup.noInput;
+    const long fileSizeLimit = setup.fileSizeLimit;
 
     pid_ = fork();
     if (pid_ == 0) {
@@ -76,6 +79,13 @@ ConsoleRun::ConsoleRun(const std::string& program, const Setup& setup)
         dup2(setup.pipedKeys ? keys[0] : slave_, 0);
         dup2(slave_, 1);
         dup2(slave_, 2);
+        if (noInput)
+            close(0);
+        if (fileSizeLimit >= 0) {
+            signal(SIGXFSZ, SIG_IGN);  // writes beyond the limit fail instead
+            rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         if (chdir(workDir) != 0)
             _exit(126);
         execve(argp[0], argp.data(), envp.data());

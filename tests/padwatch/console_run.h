@@ -16,6 +16,8 @@ public:
         std::string workDir;            // current folder of the program
         std::string comPortDir;         // its COM_PORT_DIR
         bool pipedKeys = false;         // keys come through a pipe instead of the terminal
+        bool noInput = false;           // standard input closed (as with <&-)
+        long fileSizeLimit = -1;        // files it writes stop growing here (a full disk)
     };
 
     ConsoleRun(const std::string& program, const Setup& setup);

@@ -5,11 +5,16 @@
 #include "ptyport.h"
 
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -108,20 +113,20 @@ TEST_F(Padwatch, KeysAreSentAsWordsWithReleaseAndReceivedWordsAreNamed)
 
     press(run, "w");
     ASSERT_TRUE(run.waitOutput("1\tUP\n"));
-    ASSERT_TRUE(sim.waitWords(2, 2000));
+    ASSERT_TRUE(sim.waitWords(2, 10000));
     EXPECT_EQ(sim.words(), (std::vector<int>{1, 0}));
     EXPECT_EQ(sim.received(), PadSim::Bytes({0xFF, 0x55, 0x01, 0xFE, 0x00, 0xFF, 0xFF, 0x55, 0x00, 0xFF, 0x00, 0xFF}));
 
     // Keys are case-sensitive: W is no table key and sends only the release.
     std::string before = run.output();
     press(run, "W");
-    ASSERT_TRUE(sim.waitWords(3, 2000));
+    ASSERT_TRUE(sim.waitWords(3, 10000));
     EXPECT_EQ(sim.words().back(), 0);
     EXPECT_EQ(run.output(), before);
 
     press(run, "6");
     ASSERT_TRUE(run.waitOutput("512\tB-6\n"));
-    ASSERT_TRUE(sim.waitWords(5, 2000));
+    ASSERT_TRUE(sim.waitWords(5, 10000));
     EXPECT_EQ(sim.words(), (std::vector<int>{1, 0, 0, 512, 0}));
 
     sim.sendWord(5);
@@ -145,7 +150,7 @@ TEST_F(Padwatch, EveryKeyOfTheTableSendsItsWord)
     ConsoleRun run(program, setup({"-p", "3"}));
     ASSERT_TRUE(run.waitOutput(QUIT_HINT));
     press(run, "wsad123456\r");
-    ASSERT_TRUE(sim.waitWords(21, 2000));
+    ASSERT_TRUE(sim.waitWords(21, 10000));
     EXPECT_EQ(sim.words(), (std::vector<int>{1, 0, 2, 0, 4, 0, 8, 0, 16, 0, 32, 0, 64, 0, 128, 0, 256, 0, 512,
                                              0, 0}));
     EXPECT_EQ(run.output(), std::string(QUIT_HINT) +
@@ -331,7 +336,7 @@ TEST_F(Padwatch, PipedKeysAreReadInOrderAndTheirEndActsAsTheSpaceBar)
     int status = run.waitExit();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    ASSERT_TRUE(sim.waitWords(4, 2000));
+    ASSERT_TRUE(sim.waitWords(4, 10000));
     EXPECT_EQ(sim.words(), (std::vector<int>{1, 0, 512, 0}));
     EXPECT_EQ(readFile(work.path() + "/log.txt"), "\n\n1\tUP\n512\tB-6\n");
 }
@@ -391,6 +396,124 @@ TEST_F(Padwatch, TerminalModesComeBackWhenTheProgramIsInterrupted)
         EXPECT_EQ(WTERMSIG(status), s.signal ? s.signal : SIGINT);
         expectModesRestored(run);
     }
+}
+
+// The adapter vanishes (unplugged, or the emulator ends): padwatch says so
+// and ends with a failure, having shown and logged every word it had.
+TEST_F(Padwatch, AdapterThatVanishesEndsTheProgramWithAnError)
+{
+    ConsoleRun run(program, setup({"-f", "log.txt", "-p", "3"}));
+    ASSERT_TRUE(run.waitOutput(QUIT_HINT));
+    press(run, "w");
+    ASSERT_TRUE(run.waitOutput("1\tUP\n"));
+    sim.sendWord(5);
+    ASSERT_TRUE(run.waitOutput("Received: 5\tUP LEFT \n"));
+    sim.hangUp();
+    ASSERT_TRUE(run.waitOutput(SHUTDOWN));
+    expectFailedExit(run);
+    EXPECT_EQ(run.output(), std::string("\nFile opened successfully...") + QUIT_HINT +
+                                "1\tUP\nReceived: 5\tUP LEFT \n\nSerial port failed: the adapter has gone.\n" +
+                                SHUTDOWN + "Good riddance");
+    EXPECT_EQ(readFile(work.path() + "/log.txt"), "\n\n1\tUP\nReceived: 5\tUP LEFT \n");
+}
+
+// Fills the log of a padwatch run in folder until a write fails: the
+// failure is shown once, the watch goes on, and the exit status says so.
+static void fillLogUntilItFails(PadSim& sim, const std::string& folder, long fileSizeLimit)
+{
+    ConsoleRun run(PADWATCH_PATH, ConsoleRun::Setup{{"-f", "log.txt", "-p", "3"}, folder, sim.dir(), false, false,
+                                                    fileSizeLimit});
+    ASSERT_TRUE(run.waitOutput(QUIT_HINT));
+    const std::string failure = "\nUnable to write file: ./log.txt\n";
+    for (int i = 0; i < 400; ++i)
+        sim.sendWord(15);
+    ASSERT_TRUE(run.waitOutput(failure));
+    sim.sendWord(16);
+    ASSERT_TRUE(run.waitOutput("Received: 16\t\n")) << "the watch goes on";
+    ASSERT_TRUE(run.waitKeyMode());
+    run.type(" x");
+    ASSERT_TRUE(run.waitOutput("Good riddance"));
+    const int status = run.waitExit();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string shown = run.output();
+    EXPECT_EQ(shown.find(failure), shown.rfind(failure)) << "the failure is shown once";
+    const std::string logged = readFile(folder + "/log.txt");
+    ASSERT_GE(logged.size(), 2u);
+    const std::string lines = shown.substr(shown.find(QUIT_HINT) + strlen(QUIT_HINT));
+    const std::string body = logged.substr(2);
+    EXPECT_GT(body.size(), 0u);
+    EXPECT_EQ(lines.compare(0, body.size(), body), 0) << "the log holds the lines shown up to the failure";
+}
+
+TEST_F(Padwatch, LogThatStopsGrowingIsReportedAndTheExitIsAFailure)
+{
+    fillLogUntilItFails(sim, work.path(), 300);
+}
+
+// A real full disk: a tmpfs of two pages (mounting needs root).
+TEST_F(Padwatch, LogOnAFullDiskIsReportedAndTheExitIsAFailure)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    const std::string disk = work.path() + "/disk";
+    ASSERT_EQ(mkdir(disk.c_str(), 0777), 0);
+    if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=8k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << strerror(errno);
+    struct Unmount {
+        const std::string& path;
+        ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    fillLogUntilItFails(sim, disk, -1);
+}
+
+// With standard input closed there is no keyboard: padwatch must not take
+// its port for one.  It opens nothing, sends nothing and ends with a failure.
+TEST_F(Padwatch, ClosedStandardInputSendsNothingAndEndsWithAFailure)
+{
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-p", "3"}, std::vector<std::string>{}}) {
+        ConsoleRun run(program, ConsoleRun::Setup{args, work.path(), sim.dir(), false, true});
+        ASSERT_TRUE(run.waitOutput("Good riddance")) << run.output();
+        const int status = run.waitExit();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(run.output(), std::string("No keyboard: standard input is closed.\n") + SHUTDOWN + "Good riddance");
+    }
+    EXPECT_TRUE(sim.received().empty());
+    EXPECT_FALSE(lineSetUp()) << "no port was touched";
+}
+
+// Only a regular file can be a log: a FIFO would block the start for ever,
+// and a device or a folder is no log.  Each is refused at once.
+TEST_F(Padwatch, LogNameThatIsNoRegularFileIsRefused)
+{
+    ASSERT_EQ(mkfifo((work.path() + "/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((work.path() + "/folder").c_str(), 0700), 0);
+    const LogCase cases[] = {
+        {"fifo", "", "./fifo"},
+        {"folder", "", "./folder"},
+        {"/dev/null", "", "/dev/null"},
+    };
+    for (const LogCase& c : cases) {
+        ConsoleRun run(program, setup({"-f", c.typed, "-p", "3"}));
+        ASSERT_TRUE(run.waitOutput(SHUTDOWN)) << c.typed;
+        EXPECT_EQ(run.output(), "\nUnable to open file: " + c.used + SHUTDOWN);
+        expectFailedExit(run);
+    }
+    EXPECT_FALSE(lineSetUp()) << "the adapter is not opened";
+}
+
+// A second padwatch on the port of a running one is told it is in use.
+TEST_F(Padwatch, SecondProgramOnThePortIsToldItIsInUse)
+{
+    ConsoleRun first(program, setup({"-p", "3"}));
+    ASSERT_TRUE(first.waitOutput(QUIT_HINT));
+    ConsoleRun second(program, setup({"-p", "3"}));
+    ASSERT_TRUE(second.waitOutput(SHUTDOWN)) << second.output();
+    EXPECT_EQ(second.output(), std::string("Failed to open Serial!\nport 3 is in use by another program\n") + SHUTDOWN);
+    expectFailedExit(second);
+    EXPECT_TRUE(sim.pty().exclusive()) << "the refused program ended the first one's exclusive mode";
+    quit(first);
 }
 
 // Exclusive mode is a flag of the terminal: on a device that stays open

@@ -7,6 +7,7 @@
 #include "lutcolor.h"
 
 #include <QApplication>
+#include <QDataStream>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -328,16 +329,17 @@ TEST(WindowClasses, SwatchAndCellCountFollowEveryTableChange)
     EXPECT_EQ(countText(0), "4096 cells");
 }
 
-// Nothing remembered: everything as it always started.
+// Nothing remembered: everything as it always started, the link of the
+// type shown included.
 TEST(WindowLastRun, FirstStartIsAsWithoutSettings)
 {
     LumeyeGUI window;
     window.restoreLastRun();
-    EXPECT_EQ(window.link, nullptr);
+    EXPECT_NE(dynamic_cast<DataLinkUSB2Dyn*>(window.link), nullptr);
     EXPECT_EQ(window.ui.comboBox_conntype->currentIndex(), 0);
     EXPECT_EQ(window.ui.comboBox_port->count(), 0);
-    EXPECT_FALSE(window.ui.comboBox_port->isEnabled());
-    EXPECT_FALSE(window.ui.pushButton_connect->isEnabled());
+    EXPECT_TRUE(window.ui.comboBox_port->isEnabled());
+    EXPECT_FALSE(window.ui.pushButton_connect->isEnabled());  // no port to connect to yet
     EXPECT_EQ(window.ui.zoomCombo->currentIndex(), 0);
 }
 
@@ -363,36 +365,119 @@ TEST(WindowLastRun, ConnectionTypeZoomAndGeometryComeBack)
     EXPECT_EQ(window.size(), QSize(900, 700));
 }
 
-// The entry the combo already shows at start-up gets its link too, as the
-// user's choosing it would give it.
-TEST(WindowLastRun, RememberedFirstEntryCreatesItsLink)
+// The remembered type is shown with its link; the first entry keeps the
+// link it started with.
+TEST(WindowLastRun, RememberedTypeComesWithItsLink)
 {
-    {
+    const struct {
+        int type;
+        bool (*isItsLink)(const DataLink*);
+    } cases[] = {
+        {0, [](const DataLink* link) { return dynamic_cast<const DataLinkUSB2Dyn*>(link) != nullptr; }},
+        {1, [](const DataLink* link) { return dynamic_cast<const DataLinkRoboBuilder*>(link) != nullptr; }},
+        {3, [](const DataLink* link) { return dynamic_cast<const DataLinkCM5*>(link) != nullptr; }},
+    };
+    for (const auto& c : cases) {
+        QSettings().setValue(LumeyeGUI::CONNECTION_TYPE_KEY, c.type);
         LumeyeGUI window;
-        window.ui.comboBox_conntype->setCurrentIndex(4);
-        window.ui.comboBox_conntype->setCurrentIndex(0);
+        window.restoreLastRun();
+        EXPECT_EQ(window.ui.comboBox_conntype->currentIndex(), c.type);
+        EXPECT_TRUE(c.isItsLink(window.link)) << c.type;
+        EXPECT_TRUE(window.ui.comboBox_port->isEnabled());
     }
-    EXPECT_EQ(QSettings().value(LumeyeGUI::CONNECTION_TYPE_KEY).toInt(), 0);
-    LumeyeGUI window;
-    window.ui.pushButton_stream->setChecked(true);
-    window.restoreLastRun();
-    EXPECT_EQ(window.ui.comboBox_conntype->currentIndex(), 0);
-    EXPECT_NE(dynamic_cast<DataLinkUSB2Dyn*>(window.link), nullptr);
-    EXPECT_EQ(dynamic_cast<DataLinkCM5*>(window.link), nullptr);
-    EXPECT_TRUE(window.ui.comboBox_port->isEnabled());
-    EXPECT_FALSE(window.ui.pushButton_stream->isChecked());
 }
 
 TEST(WindowLastRun, DamagedSettingsAreIgnored)
 {
-    QSettings settings;
-    settings.setValue(LumeyeGUI::CONNECTION_TYPE_KEY, 9);
-    settings.setValue(LumeyeGUI::ZOOM_KEY, QStringLiteral("big"));
-    settings.setValue(LumeyeGUI::GEOMETRY_KEY, QByteArray("no geometry"));
-    settings.sync();
+    for (const QVariant& port : {QVariant(QStringLiteral("three")), QVariant(-3), QVariant(100000)}) {
+        QSettings settings;
+        settings.setValue(LumeyeGUI::CONNECTION_TYPE_KEY, 9);
+        settings.setValue(LumeyeGUI::ZOOM_KEY, QStringLiteral("big"));
+        settings.setValue(LumeyeGUI::GEOMETRY_KEY, QByteArray("no geometry"));
+        settings.setValue(LumeyeGUI::PORT_KEY, port);
+        settings.sync();
+        LumeyeGUI window;
+        window.restoreLastRun();
+        EXPECT_NE(dynamic_cast<DataLinkUSB2Dyn*>(window.link), nullptr);
+        EXPECT_EQ(window.ui.comboBox_conntype->currentIndex(), 0);
+        EXPECT_EQ(window.ui.zoomCombo->currentIndex(), 0);
+        EXPECT_EQ(window.ui.comboBox_port->count(), 0) << port.toString().toStdString();
+        EXPECT_FALSE(window.ui.pushButton_connect->isEnabled());
+    }
+}
+
+// What saveGeometry() writes, with the window's rectangles given.
+QByteArray geometryRecord(const QRect& frame, const QRect& normal)
+{
+    QByteArray record;
+    QDataStream out(&record, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_4_0);
+    out << quint32(0x1D9D0CB) << quint16(3) << quint16(0) << frame << normal << qint32(0) << quint8(0) << quint8(0)
+        << qint32(800) << normal;
+    return record;
+}
+
+QByteArray geometryOf(const QRect& place)
+{
+    LumeyeGUI window;
+    window.setGeometry(place);
+    return window.saveGeometry();
+}
+
+// The size and state a first start comes up with on this screen.
+struct ShownSize {
+    QSize size;
+    bool maximized;
+    bool operator==(const ShownSize& other) const { return size == other.size && maximized == other.maximized; }
+};
+
+void PrintTo(const ShownSize& shown, std::ostream* out)
+{
+    *out << shown.size.width() << " x " << shown.size.height() << (shown.maximized ? " maximized" : "");
+}
+
+ShownSize shownAfterRestore()
+{
     LumeyeGUI window;
     window.restoreLastRun();
-    EXPECT_EQ(window.link, nullptr);
-    EXPECT_EQ(window.ui.comboBox_conntype->currentIndex(), 0);
-    EXPECT_EQ(window.ui.zoomCombo->currentIndex(), 0);
+    window.show();
+    settle();
+    return {window.size(), (window.windowState() & Qt::WindowMaximized) != 0};
 }
+
+// A remembered geometry is checked like any input: a damaged record (Qt
+// takes a cut one as 0 x 0) or one smaller than the content gives the
+// first-start size; one off every screen ends on a screen.
+TEST(WindowLastRun, UnusableGeometryGivesTheFirstStartSize)
+{
+    const ShownSize firstStart = shownAfterRestore();
+    const QByteArray whole = geometryOf(QRect(20, 30, 700, 500));
+    const struct {
+        const char* name;
+        QByteArray record;
+    } cases[] = {
+        {"zero size", geometryRecord(QRect(10, 10, 0, 0), QRect(10, 10, 0, 0))},
+        {"cut short", whole.left(24)},
+        {"smaller than the content", geometryOf(QRect(10, 10, 300, 200))},
+    };
+    for (const auto& c : cases) {
+        QSettings().setValue(LumeyeGUI::GEOMETRY_KEY, c.record);
+        EXPECT_EQ(shownAfterRestore(), firstStart) << c.name;
+    }
+
+    QSettings().setValue(LumeyeGUI::GEOMETRY_KEY, geometryOf(QRect(5000, 4000, 700, 500)));
+    LumeyeGUI window;
+    window.restoreLastRun();
+    window.show();
+    settle();
+    EXPECT_TRUE(window.screen()->availableGeometry().intersects(window.geometry()));
+}
+
+// A geometry the content fits in comes back as it was.
+TEST(WindowLastRun, UsableGeometryIsKept)
+{
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    QSettings().setValue(LumeyeGUI::GEOMETRY_KEY, geometryOf(room));
+    EXPECT_EQ(shownAfterRestore().size, room.size());
+}
+

@@ -75,7 +75,7 @@ TEST_F(WindowImageFiles, RawFrameSavedAndLoadedBackShowsTheSame)
     const QImage view = viewImage(ui.lutView);
 
     saveImage(path("kept.raw"), RAW_TYPE);
-    EXPECT_EQ(ui.status->text(), "Image Saved Successfully");
+    EXPECT_EQ(ui.status->text(), "Image Saved Successfully: kept.raw");
     EXPECT_EQ(readFile(path("kept.raw")), gradientFrame(0));
 
     loadFrame(gradientFrame(5));
@@ -118,7 +118,7 @@ TEST_P(PictureSave, IsTheShownPictureAtCameraSize)
     ui.resultImage->setPixmap(QPixmap::fromImage(result));
 
     saveImage(path("picture.png"), GetParam().fileType);
-    EXPECT_EQ(ui.status->text(), "Image Saved Successfully");
+    EXPECT_EQ(ui.status->text(), "Image Saved Successfully: picture.png");
     const QImage saved(path("picture.png"));
     ASSERT_EQ(saved.size(), QSize(160, 120));
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), shownPicture(GetParam().view(ui)));
@@ -144,6 +144,7 @@ TEST_F(WindowImageFiles, NoResultYetIsSaid)
 struct WrongFrame {
     const char* name;
     int size;
+    const char* reason;
 };
 
 void PrintTo(const WrongFrame& c, std::ostream* out) { *out << c.name; }
@@ -162,7 +163,7 @@ TEST_P(WrongFrameLoad, IsRefusedAndChangesNothing)
 
     writeFile(path("wrong.raw"), QByteArray(GetParam().size, '\x5A'));
     loadImage(path("wrong.raw"));
-    EXPECT_EQ(ui.status->text(), "Error Loading Image: not a 19200-byte camera frame");
+    EXPECT_EQ(ui.status->text(), QString("Error Loading Image: wrong.raw ") + GetParam().reason);
     EXPECT_EQ(frame(), gradientFrame(3));
     EXPECT_EQ(tableOf(window), someClasses());
     EXPECT_EQ(window.history->stack()->count(), steps);
@@ -172,20 +173,71 @@ TEST_P(WrongFrameLoad, IsRefusedAndChangesNothing)
 }
 
 const WrongFrame WRONG_FRAMES[] = {
-    {"Empty", 0}, {"LutSized", LUT_SIZE}, {"OneByteShort", FRAME_SIZE - 1}, {"OneByteLong", FRAME_SIZE + 1}};
+    {"Empty", 0, "has 0 bytes, a camera frame has 19,200"},
+    {"LutSized", LUT_SIZE, "has 4,096 bytes, a camera frame has 19,200"},
+    {"OneByteShort", FRAME_SIZE - 1, "has 19,199 bytes, a camera frame has 19,200"},
+    {"OneByteLong", FRAME_SIZE + 1, "has 19,201 bytes, a camera frame has 19,200"}};
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WrongFrameLoad, ::testing::ValuesIn(WRONG_FRAMES),
                          [](const ::testing::TestParamInfo<WrongFrame>& info) { return std::string(info.param.name); });
 
-TEST_F(WindowImageFiles, CancelledDialogsAreErrors)
+// Nothing failed: the status keeps its text and the frame stays.
+TEST_F(WindowImageFiles, CancelledDialogsSayNothing)
 {
     loadFrame(gradientFrame(4));
+    ui.status->setText("before");
     loadImage(QString());
-    EXPECT_EQ(ui.status->text(), "Error Loading Image");
+    EXPECT_EQ(ui.status->text(), "before");
     EXPECT_EQ(frame(), gradientFrame(4));
     saveImage(QString(), RAW_TYPE);
-    EXPECT_EQ(ui.status->text(), "Error Saving Image");
+    EXPECT_EQ(ui.status->text(), "before");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"start.raw"});
 }
+
+struct NamedSave {
+    const char* name;
+    const char* typed;
+    const char* fileType;
+    const char* written;  // the file's name
+    bool raw;             // the frame's bytes, else the original picture as PNG
+};
+
+void PrintTo(const NamedSave& c, std::ostream* out) { *out << c.name; }
+
+struct ImageSaveName : WindowImageFiles, ::testing::WithParamInterface<NamedSave> {};
+
+// A name without an extension gets the chosen type's; a typed .png or .raw
+// decides what is written whatever type is chosen; the status names the
+// file written.
+TEST_P(ImageSaveName, GetsTheExtensionOrFollowsIt)
+{
+    const NamedSave& c = GetParam();
+    loadFrame(gradientFrame(9));
+    saveImage(path(c.typed), c.fileType);
+    EXPECT_EQ(ui.status->text(), QString("Image Saved Successfully: ") + c.written);
+    QStringList files = QDir(folder.path()).entryList(QDir::Files);
+    files.removeOne("start.raw");
+    EXPECT_EQ(files, QStringList{c.written});
+    const QByteArray bytes = readFile(path(c.written));
+    if (c.raw) {
+        EXPECT_EQ(bytes, gradientFrame(9));
+    } else {
+        QImage png;
+        ASSERT_TRUE(png.loadFromData(bytes, "PNG"));
+        EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), capturedPicture(gradientFrame(9)));
+    }
+}
+
+const NamedSave NAMED_SAVES[] = {
+    {"FrameWithoutExtension", "frame", "Camera frame (*.raw)", "frame.raw", true},
+    {"PictureWithoutExtension", "picture", "Original image (*.png)", "picture.png", false},
+    {"PngNameUnderFrameType", "x.png", "Camera frame (*.raw)", "x.png", false},
+    {"RawNameUnderPictureType", "y.raw", "Overlay image (*.png)", "y.raw", true},
+    {"OtherExtensionKept", "z.dat", "Camera frame (*.raw)", "z.dat", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, ImageSaveName, ::testing::ValuesIn(NAMED_SAVES),
+                         [](const ::testing::TestParamInfo<NamedSave>& info) { return std::string(info.param.name); });
 
 // A file size limit is a POSIX resource limit (not on Windows).
 #ifndef _WIN32
@@ -207,7 +259,8 @@ TEST_F(WindowImageFiles, FailedSaveKeepsTheOldFile)
     setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_EQ(ui.status->text(), "Error Saving Image");
+    EXPECT_TRUE(ui.status->text().startsWith("Error Saving Image: good.raw cannot be written: "))
+        << ui.status->text().toStdString();
     EXPECT_EQ(readFile(path("good.raw")), gradientFrame(6));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), (QStringList{"good.raw", "start.raw"}));
 }

@@ -3,13 +3,16 @@
 #include "dialog_answer.h"
 #include "lumeyegui.h"
 #include "lutcolor.h"
+#include "tablehistory.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -17,11 +20,23 @@
 
 #include <csignal>
 #include <cstring>
+#include <vector>
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace {
+// Windows has no read permission (Qt maps it to the read-only attribute).
+bool permissionsDoNotStopReading()
+{
+#ifdef _WIN32
+    return true;
+#else
+    return geteuid() == 0;
+#endif
+}
+
 QRgb cellRgb(int y, int cr, int cb)
 {
     unsigned char r, g, b;
@@ -208,9 +223,13 @@ struct WindowLutFiles : WindowLutEdit {
     }
 };
 
+// Values 8..255 belong to no class but are kept as they are (the camera
+// and older files may hold them); the status says how many there are.
 TEST_F(WindowLutFiles, SaveAndLoadGiveTheSameTable)
 {
     fillPattern();
+    lut[17] = 8;
+    lut[2000] = 255;
     unsigned char saved[LUT_SIZE];
     std::memcpy(saved, lut, LUT_SIZE);
     save(path("table.lut"));
@@ -221,8 +240,19 @@ TEST_F(WindowLutFiles, SaveAndLoadGiveTheSameTable)
 
     std::memset(lut, 1, LUT_SIZE);
     load(path("table.lut"));
-    EXPECT_EQ(ui.status->text(), "LUT Loaded Successfully");
+    EXPECT_EQ(ui.status->text(),
+              "LUT Loaded Successfully; 3 cells hold values of 8..255 (no colour class), kept as they are");
     EXPECT_EQ(std::memcmp(lut, saved, LUT_SIZE), 0);
+
+    lut[2000] = 0;
+    lut[4095] = 0;
+    save(path("one.lut"));
+    load(path("one.lut"));
+    EXPECT_EQ(ui.status->text(),
+              "LUT Loaded Successfully; 1 cell holds a value of 8..255 (no colour class), kept as it is");
+    writeFile(path("classes.lut"), QByteArray(LUT_SIZE, '\x07'));
+    load(path("classes.lut"));
+    EXPECT_EQ(ui.status->text(), "LUT Loaded Successfully");
 }
 
 TEST_F(WindowLutFiles, SaveReplacesAnExistingFileWhole)
@@ -233,34 +263,65 @@ TEST_F(WindowLutFiles, SaveReplacesAnExistingFileWhole)
     EXPECT_EQ(readFile(path("old.lut")), QByteArray(LUT_SIZE, '\0'));
 }
 
-struct ShortFileCase {
-    int size;
+struct WrongLut {
     const char* name;
+    int size;  // -1: made by the case's own steps
+    const char* reason;
 };
 
-// A short file replaces as many entries as it has bytes; the rest stay.
-TEST_F(WindowLutFiles, ShortFilesReplaceOnlyTheirBytes)
+void PrintTo(const WrongLut& c, std::ostream* out) { *out << c.name; }
+
+struct WrongLutLoad : WindowLutFiles, ::testing::WithParamInterface<WrongLut> {};
+
+// A file that is no table is refused with its name and the reason, and the
+// table, its history, the title and the remembered folder stay exactly as
+// they were.
+TEST_P(WrongLutLoad, IsRefusedAndChangesNothing)
 {
-    for (const ShortFileCase c : {ShortFileCase{10, "ten.lut"}, ShortFileCase{0, "empty.lut"}}) {
-        std::memset(lut, 3, LUT_SIZE);
-        writeFile(path(c.name), QByteArray(c.size, '\x05'));
-        load(path(c.name));
-        EXPECT_EQ(ui.status->text(), "LUT Loaded Successfully") << c.name;
-        EXPECT_EQ(count(5), c.size) << c.name;
-        EXPECT_EQ(count(3), LUT_SIZE - c.size) << c.name;
+    const WrongLut& c = GetParam();
+    QDir(folder.path()).mkdir("other");
+    writeFile(path("start.lut"), QByteArray(LUT_SIZE, '\x02'));
+    load(path("start.lut"));
+    ui.eraseLut->click();  // one edit after the load: the title is marked
+    ASSERT_TRUE(window.windowTitle().startsWith("start.lut*"));
+    fillPattern();
+    const std::vector<unsigned char> before(lut, lut + LUT_SIZE);
+    const int steps = window.history->stack()->count();
+    const int index = window.history->stack()->index();
+    const QString title = window.windowTitle();
+    const QVariant folderBefore = QSettings().value(LumeyeGUI::LUT_LOAD_FOLDER);
+
+    const QString name = path("other/ball.lut");
+    if (c.size >= 0) {
+        QByteArray bytes(c.size, '\0');
         for (int i = 0; i < c.size; ++i)
-            EXPECT_EQ(lut[i], 5) << c.name;
+            bytes[i] = char(i * 37 % 256);  // photo-like: every byte value
+        writeFile(name, bytes);
+    } else {
+        writeFile(name, QByteArray(LUT_SIZE, '\x01'));
+        ASSERT_TRUE(QFile::setPermissions(name, QFileDevice::Permissions()));
+        if (permissionsDoNotStopReading())
+            GTEST_SKIP() << "root, and every user on Windows, reads a file without read permission";
     }
+    load(name);
+    EXPECT_EQ(ui.status->text(), QString("Error Loading LUT: ball.lut ") + c.reason);
+    EXPECT_EQ(std::vector<unsigned char>(lut, lut + LUT_SIZE), before);
+    EXPECT_EQ(window.history->stack()->count(), steps);
+    EXPECT_EQ(window.history->stack()->index(), index);
+    EXPECT_EQ(window.windowTitle(), title);
+    EXPECT_EQ(QSettings().value(LumeyeGUI::LUT_LOAD_FOLDER), folderBefore);
 }
 
-TEST_F(WindowLutFiles, LongFileLoadsItsFirst4096Bytes)
-{
-    QByteArray bytes(LUT_SIZE, '\x02');
-    bytes.append(100, '\x07');
-    writeFile(path("long.lut"), bytes);
-    load(path("long.lut"));
-    EXPECT_EQ(count(2), LUT_SIZE);
-}
+const WrongLut WRONG_LUTS[] = {
+    {"Empty", 0, "has 0 bytes, a table has 4,096"},
+    {"OneByteShort", LUT_SIZE - 1, "has 4,095 bytes, a table has 4,096"},
+    {"OneByteLong", LUT_SIZE + 1, "has 4,097 bytes, a table has 4,096"},
+    {"Photo", 5000, "has 5,000 bytes, a table has 4,096"},
+    {"Unreadable", -1, "cannot be opened: Permission denied"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, WrongLutLoad, ::testing::ValuesIn(WRONG_LUTS),
+                         [](const ::testing::TestParamInfo<WrongLut>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowLutFiles, ReadOnlyFileLoads)
 {
@@ -271,25 +332,61 @@ TEST_F(WindowLutFiles, ReadOnlyFileLoads)
     EXPECT_EQ(count(4), LUT_SIZE);
 }
 
-TEST_F(WindowLutFiles, CancelledDialogsReportTheirDirection)
+// Nothing failed: the status keeps its text, the table and files stay.
+TEST_F(WindowLutFiles, CancelledDialogsSayNothing)
 {
     fillPattern();
     unsigned char before[LUT_SIZE];
     std::memcpy(before, lut, LUT_SIZE);
+    const int steps = window.history->stack()->count();
+    ui.status->setText("before");
     save(QString());
-    EXPECT_EQ(ui.status->text(), "Error Saving LUT");
+    EXPECT_EQ(ui.status->text(), "before");
     load(QString());
-    EXPECT_EQ(ui.status->text(), "Error Loading LUT");
+    EXPECT_EQ(ui.status->text(), "before");
     EXPECT_EQ(std::memcmp(lut, before, LUT_SIZE), 0);
-    // A failed load still redraws both views.
-    EXPECT_TRUE(overlayShown());
-    EXPECT_NE(ui.lutView->viewPixmap().toImage().pixel(0, 0), 0xFF808080);
+    EXPECT_EQ(window.history->stack()->count(), steps);
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+}
+
+// A name without an extension gets ".lut"; the name with it is asked
+// about before it replaces a file there. Another extension is kept.
+TEST_F(WindowLutFiles, SaveAddsTheExtension)
+{
+    fillPattern();
+    save(path("ball"));
+    EXPECT_EQ(ui.status->text(), "LUT Saved Successfully");
+    EXPECT_FALSE(QFile::exists(path("ball")));
+    EXPECT_EQ(readFile(path("ball.lut")), QByteArray(reinterpret_cast<const char*>(lut), LUT_SIZE));
+    EXPECT_EQ(window.windowTitle(), QString("ball.lut \u2014 LumeyeGUI"));
+
+    const QByteArray first = readFile(path("ball.lut"));
+    std::memset(lut, 6, LUT_SIZE);
+    ui.status->setText("before");
+    {
+        DialogAnswer keep(path("ball"), QString(), QMessageBox::No);
+        window.saveLutClicked();
+        EXPECT_EQ(keep.questions, QStringList{"ball.lut already exists.\nDo you want to replace it?"});
+    }
+    EXPECT_EQ(ui.status->text(), "before");
+    EXPECT_EQ(readFile(path("ball.lut")), first);
+    {
+        DialogAnswer replace(path("ball"), QString(), QMessageBox::Yes);
+        window.saveLutClicked();
+        EXPECT_EQ(replace.questions.size(), 1);
+    }
+    EXPECT_EQ(readFile(path("ball.lut")), QByteArray(LUT_SIZE, '\x06'));
+
+    save(path("table.bin"));
+    EXPECT_EQ(readFile(path("table.bin")).size(), LUT_SIZE);
+    EXPECT_FALSE(QFile::exists(path("table.bin.lut")));
 }
 
 TEST_F(WindowLutFiles, SaveIntoAMissingFolderFails)
 {
     save(path("missing/table.lut"));
-    EXPECT_EQ(ui.status->text(), "Error Saving LUT");
+    EXPECT_TRUE(ui.status->text().startsWith("Error Saving LUT: table.lut cannot be written: "))
+        << ui.status->text().toStdString();
     EXPECT_FALSE(QFile::exists(path("missing/table.lut")));
 }
 
@@ -313,7 +410,8 @@ TEST_F(WindowLutFiles, FailedWriteIsReportedAndKeepsTheOldFile)
     setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_EQ(ui.status->text(), "Error Saving LUT");
+    EXPECT_TRUE(ui.status->text().startsWith("Error Saving LUT: good.lut cannot be written: "))
+        << ui.status->text().toStdString();
     EXPECT_EQ(readFile(path("good.lut")), good);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"good.lut"});
 }

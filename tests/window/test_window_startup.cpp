@@ -1,5 +1,6 @@
 // The main window as it comes up: title, page, status line, which controls
 // are usable before any connection, the form's ranges and the radio ids.
+#include "datalink.h"
 #include "lumeyegui.h"
 
 #include <QButtonGroup>
@@ -19,7 +20,6 @@ TEST(WindowStartup, ShowsTitleSettingsPageAndStatus)
     EXPECT_EQ(window.ui.tabWidget->tabText(window.ui.tabWidget->currentIndex()), "Camera Settings");
     EXPECT_EQ(window.ui.tabWidget->tabText(0), "Color Look Up Table");
     EXPECT_EQ(window.ui.status->text(), "Status:");
-    EXPECT_EQ(window.link, nullptr);
     EXPECT_FALSE(window.settingsChanged);
 }
 
@@ -28,15 +28,17 @@ TEST(WindowStartup, ControlsNeedingACameraStartDisabled)
     LumeyeGUI window;
     const Ui::LumeyeGUIClass& ui = window.ui;
     const std::vector<QWidget*> disabled = {
-        ui.comboBox_port,          ui.pushButton_connect,    ui.pushButton_checkcamera, ui.pushButton_sample,
+        ui.pushButton_connect,     ui.pushButton_checkcamera, ui.pushButton_sample,
         ui.pushButton_stream,      ui.buttonRegion,          ui.buttonGriding,          ui.buttonGVG,
         ui.WriteLUT,               ui.readLUT,               ui.autoUpdateSettings,     ui.groupBoxImageSettings,
         ui.groupBoxColorBalance,   ui.groupBoxPostProcessing, ui.groupBoxDirectRegAccess, ui.hue};
     for (QWidget* widget : disabled)
         EXPECT_FALSE(widget->isEnabled()) << widget->objectName().toStdString();
 
-    // Editing the table and its files needs no camera.
-    const std::vector<QWidget*> enabled = {ui.comboBox_conntype, ui.pushButton_save,     ui.pushButton_load,
+    // Editing the table and its files needs no camera; the port list is
+    // ready to be scanned for the link of the type shown.
+    const std::vector<QWidget*> enabled = {ui.comboBox_conntype, ui.comboBox_port,       ui.pushButton_save,
+                                           ui.pushButton_load,
                                            ui.eraseLut,          ui.pushButton_erase,    ui.pushButton_exchange,
                                            ui.colorCombo,        ui.checkBox_interpolate, ui.radioButton0,
                                            ui.lutView};
@@ -44,7 +46,8 @@ TEST(WindowStartup, ControlsNeedingACameraStartDisabled)
         EXPECT_TRUE(widget->isEnabled()) << widget->objectName().toStdString();
 }
 
-TEST(WindowStartup, ConnectionTypeShowsFirstEntryWithoutLink)
+// The type shown is the type Connect uses: its link exists from the start.
+TEST(WindowStartup, ConnectionTypeShowsFirstEntryWithItsLink)
 {
     LumeyeGUI window;
     QComboBox* types = window.ui.comboBox_conntype;
@@ -53,16 +56,19 @@ TEST(WindowStartup, ConnectionTypeShowsFirstEntryWithoutLink)
     for (int i = 0; i < expected.size(); ++i)
         EXPECT_EQ(types->itemText(i), expected[i]);
     EXPECT_EQ(types->currentText(), "USB2Dynamixel");
+    EXPECT_NE(dynamic_cast<DataLinkUSB2Dyn*>(window.link), nullptr);
+    EXPECT_FALSE(window.link->portOpen);
     EXPECT_EQ(window.ui.comboBox_port->count(), 0);
 }
 
 TEST(WindowStartup, SelectingTheCurrentConnectionTypeCreatesNoLink)
 {
     LumeyeGUI window;
+    const DataLink* first = window.link;
     QSignalSpy changes(window.ui.comboBox_conntype, SIGNAL(currentIndexChanged(int)));
     window.ui.comboBox_conntype->setCurrentIndex(0);
     EXPECT_EQ(changes.count(), 0);
-    EXPECT_EQ(window.link, nullptr);
+    EXPECT_EQ(window.link, first);
 }
 
 TEST(WindowStartup, SettingsRangesAndRegisterFields)

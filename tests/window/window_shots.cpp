@@ -3,7 +3,8 @@
 // as COM3, it connects, captures a picture, picks the scene's objects into
 // classes with clicks on the camera image, takes the last pick back and
 // brings it back, flashes the table, lets the camera find the regions,
-// turns the 3-D view with a drag, and streams.
+// turns the 3-D view with a drag, streams, and is refused a LUT file one
+// byte short.
 //   window_shots OUTPUT_FOLDER [WIDTHxHEIGHT]
 // Without a size the window opens as on a first start. Run it under Xvfb
 // for the platform's real look, for example:
@@ -11,6 +12,7 @@
 // The settings go to a temporary folder, never the user's.
 #include "camsim.h"
 #include "camsim_scene.h"
+#include "dialog_answer.h"
 #include "lumeyegui.h"
 #include "ptyport.h"
 
@@ -100,11 +102,9 @@ int main(int argc, char** argv)
     settle();
     window.grab().save(folder + "/window_start.png");
 
-    // Connect as a user does: a change of the connection type creates the
-    // link, opening the port list scans, then Connect.
+    // Connect as a new user does: the type shown is the one Connect uses;
+    // opening the port list scans, then Connect.
     Ui::LumeyeGUIClass& ui = window.ui;
-    ui.comboBox_conntype->setCurrentIndex(1);
-    ui.comboBox_conntype->setCurrentIndex(0);
     ui.comboBox_port->showPopup();
     ui.comboBox_port->hidePopup();
     ui.pushButton_connect->click();
@@ -163,6 +163,17 @@ int main(int argc, char** argv)
     }
     window.grab().save(folder + "/window_stream.png");
     ui.pushButton_stream->click();
+
+    // A LUT file one byte short: refused, the table as it was.
+    QFile shortTable(settingsFolder.filePath("ball.lut"));
+    if (shortTable.open(QIODevice::WriteOnly)) {
+        shortTable.write(QByteArray(LUT_SIZE - 1, '\1'));
+        shortTable.close();
+        DialogAnswer answer(shortTable.fileName());
+        window.loadLutClicked();
+    }
+    settle();
+    window.grab().save(folder + "/window_refused_lut.png");
     ui.pushButton_connect->click();
     camera.stop();
     return 0;

@@ -73,7 +73,7 @@ TEST_F(BusyWindow, FactoryResetIsNotInterruptedByTicks)
     window.ui.pushButton_stream->setChecked(true);
     Writes pairs;
     QByteArray text;
-    for (int k = 0; k < 300; ++k) {
+    for (int k = 0; k < 250; ++k) {  // the most a register file may hold is 256 pairs
         pairs.push_back({uint8_t(0x20 + k % 0x60), uint8_t(k)});
         text += QByteArray::number(0x20 + k % 0x60, 16) + " " + QByteArray::number(k & 0xFF, 16) + "\n";
     }

@@ -19,6 +19,8 @@ TEST(WindowTick, WithoutLinkDoesNothing)
 {
     LumeyeGUI window;
     window.timer->stop();
+    window.selectConnType(-1);  // a type outside the list makes no link
+    ASSERT_EQ(window.link, nullptr);
     window.ui.pushButton_sample->setChecked(true);
     window.settingsChanged = true;
     window.timerTick();

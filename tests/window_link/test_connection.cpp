@@ -7,6 +7,11 @@
 
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <typeinfo>
@@ -153,17 +158,69 @@ TEST(WindowConnection, EmptyPortListConnectsPortZero)
     EXPECT_EQ(window.ui.status->text(), "Check Camera: Lumeye2 Found");
 }
 
-TEST_F(WindowOnCamera, PortThatDoesNotOpenStillConnectsAndSaysSo)
+// Nothing is connected: the window stays as it was before Connect, with
+// every camera control off, and the status says why.
+TEST_F(WindowOnCamera, PortThatDoesNotOpenLeavesTheCameraControlsOff)
+{
+    startCamera(20);
+    for (int type : {USB2DYN, RBC, CM5, DIRECT}) {
+        chooseConnection(window, type);
+        window.ui.comboBox_port->clear();
+        window.ui.comboBox_port->addItem("9");
+        window.ui.pushButton_connect->setEnabled(true);
+        const std::map<QString, bool> before = enabledStates(window);
+        window.ui.pushButton_connect->click();
+        EXPECT_FALSE(window.link->portOpen);
+        EXPECT_EQ(window.ui.status->text(), "Check Camera: COM not open");
+        EXPECT_FALSE(window.ui.pushButton_connect->isChecked());
+        EXPECT_EQ(enabledStates(window), before) << type;
+        for (QWidget* control : cameraControls(window))
+            EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+        EXPECT_FALSE(window.ui.pushButton_stream->isEnabled());
+        EXPECT_FALSE(window.ui.buttonGVG->isEnabled());
+    }
+}
+
+// The type shown at start is the one Connect uses: a new user opens the
+// port list and connects without touching the type box.
+TEST(WindowConnection, ConnectWorksAtStartWithoutChoosingAType)
+{
+    EmulatedCamera camera(cameraModel(20));
+    LumeyeGUI window;
+    window.timer->stop();
+    window.ui.comboBox_port->showPopup();
+    window.ui.comboBox_port->hidePopup();
+    ASSERT_EQ(window.ui.comboBox_port->currentText(), "3");
+    window.ui.pushButton_connect->click();
+    EXPECT_EQ(window.ui.status->text(), "Check Camera: Lumeye2 Found");
+    ASSERT_NE(dynamic_cast<DataLinkUSB2Dyn*>(window.link), nullptr);
+    EXPECT_TRUE(window.link->portOpen);
+    EXPECT_TRUE(window.ui.pushButton_stream->isEnabled());
+    EXPECT_EQ(window.ui.comboBox_conntype->currentText(), "USB2Dynamixel");
+}
+
+// Another program holds the port (it holds the lock every program of this
+// project takes): Connect says so in the status line, and connects once the
+// port is free again.
+TEST_F(WindowOnCamera, PortHeldByAnotherProgramIsNamedInTheStatus)
 {
     startCamera(20);
     chooseConnection(window, USB2DYN);
-    window.ui.comboBox_port->addItem("9");
+    window.ui.comboBox_port->addItem("3");
     window.ui.pushButton_connect->setEnabled(true);
+    const std::string path = std::string(getenv("COM_PORT_DIR")) + "/COM3";
+    const int holder = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
     window.ui.pushButton_connect->click();
     EXPECT_FALSE(window.link->portOpen);
-    EXPECT_EQ(window.ui.status->text(), "Check Camera: COM not open");
-    EXPECT_TRUE(window.ui.pushButton_sample->isEnabled());
-    EXPECT_FALSE(window.ui.comboBox_conntype->isEnabled());
+    EXPECT_EQ(window.ui.status->text(), "Check Camera: COM not open (port 3 is in use by another program)");
+
+    close(holder);
+    window.connectClicked(false);
+    window.connectClicked(true);
+    EXPECT_TRUE(window.link->portOpen);
+    EXPECT_EQ(window.ui.status->text(), "Check Camera: Lumeye2 Found");
 }
 
 TEST_F(WindowOnCamera, CheckCameraOnlyReplacesStatus)

@@ -206,14 +206,15 @@ TEST_F(WindowOnCamera, AutoUpdateSwitchesGroupsAndRegister2)
 }
 
 // Runs the factory reset in a folder holding the given file text (none when
-// the text is null).
+// the text is null). The status held an earlier error before.
 class FactoryReset : public WindowOnCamera {
 protected:
-    void resetWith(const char* fileText)
+    void resetWith(const char* fileText, CamSimFaults faults = CamSimFaults())
     {
         startCamera(20, USB2DYN);
+        cam().setFaults(faults);
         cam().clearRegisterWrites();
-        QTemporaryDir folder;
+        cam().clearWireLog();
         if (fileText) {
             QFile file(folder.filePath("camerareg15.txt"));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -221,65 +222,71 @@ protected:
         }
         const QString previous = QDir::currentPath();
         QDir::setCurrent(folder.path());
-        window.ui.status->setText("before");
+        window.ui.status->setText("Error Reading camerareg15.txt: an earlier run");
         window.ui.resetDefault->click();
         QDir::setCurrent(previous);
     }
+    // The file's full path, as the messages name it.
+    QString fullPath() const { return folder.filePath("camerareg15.txt"); }
+
+    QTemporaryDir folder;
 };
 
-TEST_F(FactoryReset, WritesEachPair)
+TEST_F(FactoryReset, WritesEachPairAndSaysSo)
 {
-    resetWith("50 80\n");
-    EXPECT_EQ(cam().registerWrites(), (Writes{{0x50, 0x80}}));
-    EXPECT_EQ(window.ui.status->text(), "before");
+    resetWith("50 80\n12 34 56\n\t78\r\n9a BC\n");
+    EXPECT_EQ(cam().registerWrites(), (Writes{{0x50, 0x80}, {0x12, 0x34}, {0x56, 0x78}, {0x9A, 0xBC}}));
+    EXPECT_EQ(window.ui.status->text(), "Factory Settings Written: all 4 register writes answered");
 }
 
-TEST_F(FactoryReset, PairsAcrossLinesAndValueCutToOneByte)
-{
-    resetWith("12 34 56\n\t78\n9a 1BC\n");
-    EXPECT_EQ(cam().registerWrites(), (Writes{{0x12, 0x34}, {0x56, 0x78}, {0x9A, 0xBC}}));
-}
-
-TEST_F(FactoryReset, TextThatIsNoPairEndsTheFile)
-{
-    for (const char* text : {"10 20\nzz 30 40\n", "10 20\n30\n", "10 20 30 zz\n40 50\n"}) {
-        SCOPED_TRACE(text);
-        resetWith(text);
-        EXPECT_EQ(cam().registerWrites(), (Writes{{0x10, 0x20}}));
-    }
-}
-
-// A register the camera does not have would wrap to another one (100 to
-// register 0, -1 to 0xFF): such a file writes nothing and names the line.
-TEST_F(FactoryReset, RegisterOutsideAByteWritesNothing)
+// A file with any bad word writes nothing at all (a half-restored camera is
+// worse than none) and names the file in full and the line.
+TEST_F(FactoryReset, BadFileWritesNothing)
 {
     const struct {
         const char* text;
-        const char* status;
+        const char* problem;
     } cases[] = {
-        {"10 20\n100 05\n", "camerareg15.txt line 2: register 100 is outside 00..FF; nothing written"},
-        {"-1 7\n", "camerareg15.txt line 1: register -1 is outside 00..FF; nothing written"},
-        {"10 20\n\n30 40 0x1FF 1\n", "camerareg15.txt line 3: register 0x1FF is outside 00..FF; nothing written"},
+        {"10 20\nzz 30 40\n", " line 2: 'zz' is not a hexadecimal number; nothing written"},
+        {"10 20\n30\n", " line 2: register 30 has no value; nothing written"},
+        {"10 20 30 zz\n40 50\n", " line 1: 'zz' is not a hexadecimal number; nothing written"},
+        // 100 would wrap onto register 0, -1 onto 0xFF.
+        {"10 20\n100 05\n", " line 2: register 100 is outside 00..FF; nothing written"},
+        {"-1 7\n", " line 1: register -1 is outside 00..FF; nothing written"},
+        {"10 20\n\n30 40 0x1FF 1\n", " line 3: register 0x1FF is outside 00..FF; nothing written"},
+        // 180 would be written as 80, -1 as FF.
+        {"05 180\n", " line 1: value 180 is outside 00..FF; nothing written"},
+        {"05 06\n07 -1\n", " line 2: value -1 is outside 00..FF; nothing written"},
+        {"\n\n", " holds no register pairs; nothing written"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         resetWith(c.text);
         EXPECT_TRUE(cam().registerWrites().empty());
-        EXPECT_EQ(window.ui.status->text(), c.status);
+        EXPECT_TRUE(cam().bytesIn().empty()) << "the camera heard nothing";
+        EXPECT_EQ(window.ui.status->text().toStdString(),
+                  "Error Reading camerareg15.txt: " + fullPath().toStdString() + c.problem);
     }
 }
 
-TEST_F(FactoryReset, ValuesKeepTheirLowestByteWhateverTheirSign)
-{
-    resetWith("05 -1\n0x06 +0x1A2\n07 -0\n");
-    EXPECT_EQ(cam().registerWrites(), (Writes{{0x05, 0xFF}, {0x06, 0xA2}, {0x07, 0x00}}));
-}
-
-TEST_F(FactoryReset, MissingFileIsReported)
+TEST_F(FactoryReset, MissingFileNamesWhereItLooked)
 {
     resetWith(nullptr);
-    EXPECT_EQ(window.ui.status->text(), "Error Opening camerareg15.txt");
+    EXPECT_EQ(window.ui.status->text().toStdString(),
+              "Error Opening camerareg15.txt: " + fullPath().toStdString() +
+                  " cannot be opened: No such file or directory");
     EXPECT_TRUE(cam().registerWrites().empty());
+}
+
+// Every pair is still sent; the status names the first register that got
+// no answer and warns that the camera may be half set.
+TEST_F(FactoryReset, UnansweredWritesAreNamed)
+{
+    CamSimFaults silent;
+    silent.neverAnswer = true;
+    resetWith("5A 10\n5B 11\n5C 12\n", silent);
+    EXPECT_EQ(window.ui.status->text(), "Error Writing Factory Settings: register 0x5A and 2 others got no answer "
+                                        "(3 of 3 writes); the camera may be half set");
 }
 
 TEST_F(WindowOnCamera, ReadAndWriteSingleRegisters)

@@ -140,7 +140,7 @@ TEST_F(WindowHistoryOnCamera, CapturedFrameSavesAsTheCameraSentIt)
         DialogAnswer answer(name, "Camera frame (*.raw)");
         window.saveImageClicked();
     }
-    EXPECT_EQ(window.ui.status->text(), "Image Saved Successfully");
+    EXPECT_EQ(window.ui.status->text(), "Image Saved Successfully: frame.raw");
     QFile file(name);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray saved = file.readAll();

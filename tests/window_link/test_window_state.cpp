@@ -180,28 +180,28 @@ TEST(WindowLamp, PortThatDoesNotOpenStaysGrey)
     window.ui.pushButton_connect->setEnabled(true);
     window.ui.pushButton_connect->click();
     EXPECT_EQ(window.ui.status->text(), "Check Camera: COM not open");
-    EXPECT_TRUE(window.ui.pushButton_connect->isChecked());
+    EXPECT_FALSE(window.ui.pushButton_connect->isChecked());
     EXPECT_EQ(window.ui.connectionState->text(), "Not connected");
     EXPECT_TRUE(isGrey(lampColor(window)));
 }
 
-TEST(WindowHints, StartUpSaysToChooseAConnectionTypeFirst)
+// At start the link of the type shown exists: the port list is on, and
+// Connect asks for a scan of it first.
+TEST(WindowHints, StartUpSaysToOpenThePortListFirst)
 {
     LumeyeGUI window;
     expectEveryControlExplained(window, "start-up");
-    for (QWidget* control : {static_cast<QWidget*>(window.ui.comboBox_port),
-                             static_cast<QWidget*>(window.ui.pushButton_connect)})
-        EXPECT_TRUE(control->toolTip().contains("connection type")) << control->toolTip().toStdString();
-    EXPECT_TRUE(window.ui.pushButton_sample->toolTip().contains("connect to the camera")) << "what to do first";
-    EXPECT_TRUE(shownTip(window.ui.readCamReg).contains("connect to the camera")) << "the group's reason";
+    EXPECT_TRUE(window.ui.pushButton_connect->toolTip().contains("Connection Port list"))
+        << window.ui.pushButton_connect->toolTip().toStdString();
+    EXPECT_FALSE(window.ui.comboBox_port->toolTip().contains('\n')) << "the port list is on";
+    EXPECT_TRUE(window.ui.pushButton_sample->toolTip().contains("Connect to the camera first")) << "what to do first";
+    EXPECT_TRUE(shownTip(window.ui.readCamReg).contains("Connect to the camera first")) << "the group's reason";
     EXPECT_TRUE(shownTip(window.ui.exposure).contains("Auto Update Settings"));
     EXPECT_TRUE(window.ui.hue->toolTip().contains("hue"));
 
     chooseConnection(window, CM5);
     expectEveryControlExplained(window, "type chosen");
-    EXPECT_TRUE(window.ui.pushButton_connect->toolTip().contains("Connection Port list"))
-        << window.ui.pushButton_connect->toolTip().toStdString();
-    EXPECT_FALSE(window.ui.comboBox_port->toolTip().contains('\n')) << "the port list is on now";
+    EXPECT_TRUE(window.ui.pushButton_connect->toolTip().contains("Connection Port list"));
 }
 
 TEST_F(WindowOnCamera, ConnectedHintsNameWhatIsMissing)
@@ -251,8 +251,9 @@ TEST_F(WindowOnCamera, RegionTimeOutTextKeepsTheWindowSize)
     EXPECT_LE(window.ui.status->width(), window.ui.statusArea->viewport()->width());
 }
 
-// The port of a connection that opened is remembered; the next run shows
-// it and picks it again after the scan, but connecting is left to the user.
+// The port of a connection that opened is remembered; the next run lists
+// it, ready to connect, and picks it again after a scan, but connecting is
+// left to the user.
 TEST_F(WindowOnCamera, PortIsRememberedForTheNextRun)
 {
     startCamera(20, USB2DYN);
@@ -271,7 +272,7 @@ TEST_F(WindowOnCamera, PortIsRememberedForTheNextRun)
     next.timer->stop();
     next.restoreLastRun();
     EXPECT_EQ(next.ui.comboBox_port->currentText(), "5");
-    EXPECT_FALSE(next.ui.pushButton_connect->isEnabled());
+    EXPECT_TRUE(next.ui.pushButton_connect->isEnabled());
     ASSERT_NE(next.link, nullptr);
     EXPECT_FALSE(next.link->portOpen);
     next.ui.comboBox_port->showPopup();
@@ -281,4 +282,22 @@ TEST_F(WindowOnCamera, PortIsRememberedForTheNextRun)
     EXPECT_FALSE(next.ui.pushButton_connect->isChecked());
     EXPECT_FALSE(next.link->portOpen);
     EXPECT_TRUE(cam().bytesIn().empty());
+}
+
+// A returning user starts the window and presses Connect: the remembered
+// type and port connect without a scan or a look at the type box.
+TEST_F(WindowOnCamera, RememberedPortConnectsAtStart)
+{
+    startCamera(20, CM5);
+    disconnectWindow(window);
+
+    LumeyeGUI next;
+    next.timer->stop();
+    next.restoreLastRun();
+    EXPECT_EQ(next.ui.comboBox_port->currentText(), "3");
+    ASSERT_TRUE(next.ui.pushButton_connect->isEnabled());
+    next.ui.pushButton_connect->click();
+    EXPECT_EQ(next.ui.status->text(), "Check Camera: Lumeye2 Found");
+    EXPECT_NE(dynamic_cast<DataLinkCM5*>(next.link), nullptr);
+    EXPECT_TRUE(next.link->portOpen);
 }

@@ -38,10 +38,11 @@ static void usage(FILE* out)
             "  -h, --help         show this text\n"
             "faults, for trying failure handling:\n"
             "  --never-answer  --short-capture  --bad-lut-mode  --drop-word-ack K\n"
-            "  --never-ready  --late-ready  --stray  --headerless  --hang-up-after N\n");
+            "  --never-ready  --late-ready  --stray  --headerless  --hang-up-after N\n"
+            "  --keep-exclusive   leave the port's exclusive mode as a program left it\n");
 }
 
-static int serve(CamSimOptions options, const std::string& dir, int port);
+static int serve(CamSimOptions options, const std::string& dir, int port, PtyPort::StaleLocks locks);
 
 static bool parseInt(const char* text, long* value)
 {
@@ -50,7 +51,8 @@ static bool parseInt(const char* text, long* value)
     return end != text && *end == '\0';
 }
 
-static bool parseArgs(int argc, char** argv, CamSimOptions* options, std::string* dir, int* port)
+static bool parseArgs(int argc, char** argv, CamSimOptions* options, std::string* dir, int* port,
+                      PtyPort::StaleLocks* locks)
 {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -109,6 +111,8 @@ static bool parseArgs(int argc, char** argv, CamSimOptions* options, std::string
             options->faults.headerless = true;
         } else if (arg == "--hang-up-after" && takeNumber() && number >= 0) {
             options->faults.hangUpAfterBytes = number;
+        } else if (arg == "--keep-exclusive") {
+            *locks = PtyPort::StaleLocks::Keep;
         } else {
             fprintf(stderr, "camsim: bad or incomplete option '%s'\n", arg.c_str());
             usage(stderr);
@@ -123,7 +127,8 @@ int main(int argc, char** argv)
     CamSimOptions options;
     std::string dir;
     int port = 3;
-    if (!parseArgs(argc, argv, &options, &dir, &port))
+    PtyPort::StaleLocks locks = PtyPort::StaleLocks::Release;
+    if (!parseArgs(argc, argv, &options, &dir, &port, &locks))
         return 2;
     options.keepWireLog = false;  // the program only writes the log file
 
@@ -135,16 +140,16 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    int result = serve(options, dir, port);
+    int result = serve(options, dir, port, locks);
     if (createdDir)
         rmdir(dir.c_str());
     return result;
 }
 
 // Serves COM<port> in dir until stopped; the link goes with the PtyPort.
-static int serve(CamSimOptions options, const std::string& dir, int port)
+static int serve(CamSimOptions options, const std::string& dir, int port, PtyPort::StaleLocks locks)
 {
-    PtyPort pty(port, dir);
+    PtyPort pty(port, dir, locks);
     if (!pty.ok()) {
         fprintf(stderr, "camsim: cannot create the pseudo-terminal COM%d in %s\n", port,
                 dir.empty() ? "a temporary folder" : dir.c_str());

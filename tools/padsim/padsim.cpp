@@ -43,6 +43,12 @@ void PadSim::stop()
         thread_.join();
 }
 
+void PadSim::hangUp()
+{
+    stop();
+    pty_.hangUp();
+}
+
 PadSim::Bytes PadSim::packet(int word)
 {
     uint8_t low = uint8_t(word & 0xFF);

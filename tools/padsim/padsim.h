@@ -42,6 +42,8 @@ public:
     // Starts and stops the thread that takes in the program's bytes.
     void start();
     void stop();
+    // The adapter vanishes (unplugged): stops and closes the device.
+    void hangUp();
 
     bool sendWord(int word);
     bool sendNoise(const Bytes& bytes);

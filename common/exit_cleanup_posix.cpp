@@ -1,10 +1,12 @@
-// Signals that end the program give the port back first.
-#include "bus_hal_exit.h"
+// The signals that end a program run the clean-ups first.
+#include "exit_cleanup.h"
 
 #include <signal.h>
 
 static const int EXIT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 static struct sigaction gPreviousActions[NSIG];
+static ExitCleanup gCleanups[EXIT_CLEANUP_MAX];
+static volatile sig_atomic_t gnCleanups = 0;
 
 // Faults raised by the kernel at an instruction come back as soon as the
 // handler returns; every other signal is raised again.
@@ -13,18 +15,19 @@ static bool isFault(int sig, const siginfo_t* info)
     return (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) && info->si_code > 0;
 }
 
-static void releaseAndPassOn(int sig, siginfo_t* info, void*)
+static void cleanUpAndPassOn(int sig, siginfo_t* info, void*)
 {
-    bus_hal_release();
+    for (int i = 0; i < gnCleanups; ++i)
+        gCleanups[i]();
     sigaction(sig, &gPreviousActions[sig], nullptr);
     if (!isFault(sig, info))
         raise(sig);
 }
 
-void bus_hal_release_on_exit()
+static void installHandlers()
 {
     struct sigaction action = {};
-    action.sa_sigaction = releaseAndPassOn;
+    action.sa_sigaction = cleanUpAndPassOn;
     action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     for (int sig : EXIT_SIGNALS) {
@@ -33,5 +36,15 @@ void bus_hal_release_on_exit()
             continue;  // an ignored signal ends nothing
         gPreviousActions[sig] = previous;
         sigaction(sig, &action, nullptr);
+    }
+}
+
+void exit_cleanup_add(ExitCleanup cleanup)
+{
+    if (gnCleanups == 0)
+        installHandlers();
+    if (gnCleanups < EXIT_CLEANUP_MAX) {
+        gCleanups[gnCleanups] = cleanup;
+        gnCleanups = gnCleanups + 1;
     }
 }
