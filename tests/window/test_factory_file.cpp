@@ -140,7 +140,9 @@ TEST_F(FactoryFileOnDisk, WordsFromTheFileAreQuotedSafely)
 TEST_F(FactoryFileOnDisk, NoRegularFileOrTooLargeIsRefusedUnread)
 {
     ASSERT_TRUE(QDir(folder.path()).mkdir("folder.txt"));
+#ifndef _WIN32  // Windows has no FIFOs in its file system
     ASSERT_EQ(mkfifo(path("fifo.txt").c_str(), 0600), 0);
+#endif
     write("huge.txt", "10 20\n" + std::string(FACTORY_MAX_BYTES - 5, ' '));
     const std::string at = folder.path().toStdString() + "/";
     const struct {
@@ -148,7 +150,9 @@ TEST_F(FactoryFileOnDisk, NoRegularFileOrTooLargeIsRefusedUnread)
         std::string message;
     } cases[] = {
         {"folder.txt", at + "folder.txt is a folder, not a regular file"},
+#ifndef _WIN32
         {"fifo.txt", at + "fifo.txt is a FIFO, not a regular file"},
+#endif
         {"huge.txt", at + "huge.txt has 65,537 bytes, too large for a register file (at most 65,536)"},
     };
     for (const auto& c : cases) {
