@@ -3,6 +3,7 @@
 // file that is no register file gives no writes at all and a message with
 // the file's full path and the line.
 #include "factoryfile.h"
+#include "missing_file_reason.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,7 +120,9 @@ TEST_F(FactoryFileOnDisk, ProblemsNameTheFullPathAndLine)
     const FactoryFile missing = readFactoryFile("camerareg15.txt");
     QDir::setCurrent(previous);
     EXPECT_EQ(missing.problem, FACTORY_CANNOT_OPEN);
-    EXPECT_EQ(factoryProblemText(missing), at + "camerareg15.txt cannot be opened: No such file or directory");
+    const QString missingPath = folder.filePath("camerareg15.txt");
+    EXPECT_EQ(factoryProblemText(missing), QDir::toNativeSeparators(missingPath).toStdString() +
+                                               " cannot be opened: " + missingFileReason(missingPath));
 }
 
 // Terminal control sequences in the file reach no terminal through a

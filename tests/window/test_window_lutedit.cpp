@@ -298,10 +298,10 @@ TEST_P(WrongLutLoad, IsRefusedAndChangesNothing)
             bytes[i] = char(i * 37 % 256);  // photo-like: every byte value
         writeFile(name, bytes);
     } else {
-        writeFile(name, QByteArray(LUT_SIZE, '\x01'));
-        ASSERT_TRUE(QFile::setPermissions(name, QFileDevice::Permissions()));
         if (permissionsDoNotStopReading())
             GTEST_SKIP() << "root, and every user on Windows, reads a file without read permission";
+        writeFile(name, QByteArray(LUT_SIZE, '\x01'));
+        ASSERT_TRUE(QFile::setPermissions(name, QFileDevice::Permissions()));
     }
     load(name);
     EXPECT_EQ(ui.status->text(), QString("Error Loading LUT: ball.lut ") + c.reason);
