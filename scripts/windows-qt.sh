@@ -110,12 +110,15 @@ build=$work/build-$config_hash
 rm -rf "$work"/build-* "$prefix"
 mkdir -p "$build"
 cd "$build"
+started_at=$SECONDS
 say "configuring: ${configure_args[*]} -prefix $prefix"
 MAKEFLAGS=-j$jobs "$src/configure" "${configure_args[@]}" -prefix "$prefix" >configure.log 2>&1 ||
   { tail -50 configure.log >&2; say "configure failed, see $build/configure.log"; exit 1; }
+configured_at=$SECONDS
 say "building with $jobs jobs"
 make -j"$jobs" >build.log 2>&1 ||
   { grep -m20 -B2 -A5 -E 'error|Error' build.log >&2 || tail -50 build.log >&2; say "build failed, see $build/build.log"; exit 1; }
+built_at=$SECONDS
 say "installing"
 make -j"$jobs" install >install.log 2>&1 ||
   { tail -50 install.log >&2; say "install failed, see $build/install.log"; exit 1; }
@@ -123,6 +126,13 @@ make -j"$jobs" install >install.log 2>&1 ||
 mkdir -p "$prefix/licences"
 cp "$src"/LICENSE.LGPL3 "$src"/LICENSE.GPL3 "$prefix/licences/"
 printf '%s\n' "$qt_version" "${configure_args[@]}" >"$prefix/configure-line.txt"
+# What the build took, kept for choosing what the configure line leaves out.
+{
+  echo "cores: $(nproc), jobs: $jobs, load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo "configure: $((configured_at - started_at)) s"
+  echo "build: $((built_at - configured_at)) s"
+  echo "install: $((SECONDS - built_at)) s"
+} >"$prefix/build-times.txt"
 touch "$prefix/.complete"
 cd "$cache"
 rm -rf "$build"

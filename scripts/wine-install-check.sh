@@ -67,6 +67,20 @@ strings -a -e l "$shortcut" | grep -qx 'C:\\Program Files\\Lumeye' ||
 echo "installed; Start-menu entry ${shortcut#"$WINEPREFIX"/}"
 "$root/scripts/windows-imports.sh" "$folder"
 
+# LumeyeGUI starts without a console window; lumeye and padwatch are console
+# programs.  Each carries its version; LumeyeGUI also its icon.
+subsystem() { x86_64-w64-mingw32-objdump -p "$folder/$1" | sed -n 's/^Subsystem[[:space:]]*[0-9a-fA-F]*[[:space:]]*//p'; }
+version=$(sed -n 's/^project(Lumeye VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+for program in LumeyeGUI.exe lumeye.exe padwatch.exe; do
+  expected="(Windows CUI)"
+  [ "$program" = LumeyeGUI.exe ] && expected="(Windows GUI)"
+  [ "$(subsystem "$program")" = "$expected" ] || fail "$program is not a $expected program: $(subsystem "$program")"
+  wrestool --type=16 --raw -x "$folder/$program" | strings -a -e l | grep -qx "$version" ||
+    fail "$program carries no version information $version"
+done
+wrestool --type=14 -l "$folder/LumeyeGUI.exe" | grep -q group_icon || fail "LumeyeGUI.exe carries no icon"
+echo "LumeyeGUI.exe: $(subsystem LumeyeGUI.exe) with its icon; lumeye.exe, padwatch.exe: $(subsystem lumeye.exe); all version $version"
+
 echo "== lumeye.exe --port 3 check, against the camera emulator"
 "$root/build/tools/camsim/camsim" --dir "$work" --port 3 >/dev/null 2>&1 &
 pids+=($!)
