@@ -19,9 +19,11 @@ padwatch_suite=padwatch/padwatch
 #   - a device that vanishes in the middle of a transfer must make the
 #     transfer fail as a lost port: Wine reports a closed pseudo-terminal as
 #     a silent line, so the transfer only times out.
-#   - the 3-D view's axis names: in the Windows test program under Wine the
-#     names are not in the rendered view, while a small program drawing the
-#     same view with the same library and Qt shows all three; not found why.
+#   - the 3-D view's axis names: in the Windows test program under Wine
+#     Qt's offscreen font database holds no font at all (application font
+#     "Helvetica", no families, with or without QT_QPA_FONTDIR), so no name
+#     is drawn; a small Windows program drawing the same view with the same
+#     library and Qt finds fonts and shows all three.  Not found why yet.
 excluded=(
   link/test_link:Usb2DynWire.DeviceGoneEndsTheTransferAtOnce
   lut/test_lut:LutViewRender.EmptyFrameDrawsOneSquareAndTheAxes
