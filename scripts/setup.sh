@@ -13,11 +13,11 @@ packages=(
   clang libclang-rt-14-dev
 )
 # Extra package sets, e.g. "wine" for the Windows builds and their test
-# runs: Wine, the installer compiler, the icon tool, and the screenshot of
-# the installed program (xwd, netpbm).
+# runs: Wine, the installer compiler, the icon tool, the screenshot of the
+# installed program (xwd, netpbm), and the fonts the Windows tests draw with.
 for extra in "$@"; do
   case "$extra" in
-    wine) packages+=(wine wine64 nsis icoutils x11-apps netpbm) ;;
+    wine) packages+=(wine wine64 nsis icoutils x11-apps netpbm fonts-dejavu-core) ;;
     *) packages+=("$extra") ;;
   esac
 done

@@ -101,7 +101,9 @@ Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 wait_for 30 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n 1 "$work/display")"
-(cd "$folder" && QT_QPA_PLATFORM=windows exec wine ./LumeyeGUI.exe </dev/null >/dev/null 2>&1) &
+# No platform is named (Wine would not pass QT_QPA_PLATFORM on anyway): the
+# window that appears on the X display is the windows platform's.
+(cd "$folder" && exec wine ./LumeyeGUI.exe </dev/null >/dev/null 2>&1) &
 gui_pid=$!
 pids+=($gui_pid)
 window_id() { xwininfo -root -tree 2>/dev/null | awk '/"LumeyeGUI"/ && / [0-9]+x[0-9]+\+/ {print $1; exit}'; }

@@ -19,15 +19,8 @@ padwatch_suite=padwatch/padwatch
 #   - a device that vanishes in the middle of a transfer must make the
 #     transfer fail as a lost port: Wine reports a closed pseudo-terminal as
 #     a silent line, so the transfer only times out.
-#   - the 3-D view's axis names: in the Windows test program under Wine
-#     Qt's offscreen font database holds no font at all (application font
-#     "Helvetica", no families, with or without QT_QPA_FONTDIR), so no name
-#     is drawn; a small Windows program drawing the same view with the same
-#     library and Qt finds fonts and shows all three.  Not found why yet.
 excluded=(
   link/test_link:Usb2DynWire.DeviceGoneEndsTheTransferAtOnce
-  lut/test_lut:LutViewRender.EmptyFrameDrawsOneSquareAndTheAxes
-  lut/test_lut:LutViewAxisNames.NamedAtTheHighEndAtEverySizeAndTurn
 )
 chosen=" $* "
 wanted() { [ "$chosen" = "  " ] || [[ "$chosen" == *" $1 "* ]]; }
@@ -57,6 +50,13 @@ for _ in $(seq 200); do grep -q PORT "$peerd_out" && break; sleep 0.05; done
 export PTYPEERD_PORT=$(awk '/PORT/ {print $2}' "$peerd_out")
 wineboot -i >/dev/null 2>&1 || true
 mkdir -p "$WINEPREFIX/dosdevices"
+# Wine hands no QT_* variable of Linux to a Windows program, so what Qt
+# must see goes into the prefix's own environment.  The offscreen platform
+# of a Windows Qt reads its fonts from one folder (it has no system font
+# list to ask): DejaVu, as on Linux.  (The test programs choose offscreen
+# themselves, and Qt finds its plugins beside its DLLs in the cache.)
+wine reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /d "$(winepath -w /usr/share/fonts/truetype/dejavu)" /f \
+  >/dev/null 2>&1
 
 failed=0
 run() {
@@ -95,8 +95,7 @@ for suite in "${qt_suites[@]}"; do
     failed=1
     continue
   fi
-  WINEPATH=$(for d in "${dll_dirs[@]}"; do winepath -w "$d"; done | paste -sd ';') \
-  QT_PLUGIN_PATH=$(winepath -w "$qt/plugins") QT_QPA_PLATFORM=offscreen run "$suite"
+  WINEPATH=$(for d in "${dll_dirs[@]}"; do winepath -w "$d"; done | paste -sd ';') run "$suite"
 done
 
 if wanted "$padwatch_suite"; then
