@@ -71,11 +71,18 @@ run() {
     echo "   (left out under Wine: ${left_out[*]})"
   fi
   # Qt's file dialog asks Wine for the label of drive Z: (the Linux root),
-  # which Wine refuses with a line on stderr: not ours to show.
-  if ! timeout 900 wine "$win/tests/$1.exe" --gtest_brief=1 "${filter[@]}" </dev/null \
+  # which Wine refuses with a line on stderr: not ours to show.  The full
+  # output is kept so that a run that hangs names the test it hung in; what
+  # is shown is what --gtest_brief shows, failures and the summary.
+  local out
+  out=$(mktemp)
+  if ! timeout 900 wine "$win/tests/$1.exe" "${filter[@]}" </dev/null >"$out" \
       2> >(grep -v 'Read access denied for device' >&2); then
     failed=1
+    echo "   (last test started: $(grep '^\[ RUN' "$out" | tail -n 1))"
   fi
+  tr -d '\r' <"$out" | grep -v -E '^\[ +(RUN|OK) +\]|^\[-+\]|^\[=+\] Running|^$' || true
+  rm -f "$out"
 }
 
 for suite in "${qt_free_suites[@]}"; do
