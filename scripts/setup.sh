@@ -12,10 +12,12 @@ packages=(
   dpkg-dev lintian desktop-file-utils man-db
   clang libclang-rt-14-dev
 )
-# Extra package sets, e.g. "wine" for the Windows test runs.
+# Extra package sets, e.g. "wine" for the Windows builds and their test
+# runs: Wine, the installer compiler, the icon tool, the screenshot of the
+# installed program (xwd, netpbm), and the fonts the Windows tests draw with.
 for extra in "$@"; do
   case "$extra" in
-    wine) packages+=(wine wine64) ;;
+    wine) packages+=(wine wine64 nsis icoutils x11-apps netpbm fonts-dejavu-core) ;;
     *) packages+=("$extra") ;;
   esac
 done

@@ -5,7 +5,10 @@
 #   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
 #      (the fault matrix, minutes of time-outs, runs only in the first run)
 #   3. every fuzz target for 20 s (scripts/fuzz.sh; clang, libFuzzer),
-#   4. the Qt-free units cross-compiled for Windows, their tests run under Wine,
+#   4. everything cross-compiled for Windows against a Qt built for MinGW-w64
+#      (scripts/windows.sh; Qt is built once and cached), the Windows tests
+#      run under Wine, and the installer installed into a fresh Wine prefix
+#      and checked there,
 #   5. the Debian package, built and checked without installing it.
 # Exits non-zero on any failure.
 set -euo pipefail
@@ -16,7 +19,16 @@ stage() { echo "== $* (at ${SECONDS} s)"; }
 
 scripts/setup.sh wine
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+qt_log=$(mktemp)
+trap 'rm -f "$log" "$qt_log"' EXIT
+
+# Qt for Windows takes about an hour when it is not cached yet: it builds
+# from the start, beside the Linux stages, at a lower priority so that it
+# takes the time they leave (their tests wait much of the time).  With the
+# cache it returns at once.  Should this run stop early, the build goes on
+# and completes the cache (a second run waits for it).
+nice -n 10 scripts/windows-qt.sh >"$qt_log" 2>&1 &
+qt_pid=$!
 
 stage "build"
 scripts/build.sh build
@@ -40,11 +52,18 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 stage "fuzz targets, briefly (a target that crashes at once fails here)"
 scripts/fuzz.sh 20
 
-stage "Windows cross-build"
-scripts/build.sh build-win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DLUMEYE_QT=OFF -DLUMEYE_BENCH=OFF
+stage "Qt for Windows"
+if ! wait "$qt_pid"; then
+  cat "$qt_log"
+  exit 1
+fi
+grep -v '^/' "$qt_log" || true
+stage "Windows cross-build and installer"
+installer=$(scripts/windows.sh --tests | tail -n 1)
 stage "Windows tests under Wine"
 scripts/wine-tests.sh | tee -a "$log"
+stage "Windows installer under Wine"
+scripts/wine-install-check.sh "$installer"
 
 stage "package"
 scripts/package.sh

@@ -3,6 +3,7 @@
 // file that is no register file gives no writes at all and a message with
 // the file's full path and the line.
 #include "factoryfile.h"
+#include "missing_file_reason.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,7 +120,9 @@ TEST_F(FactoryFileOnDisk, ProblemsNameTheFullPathAndLine)
     const FactoryFile missing = readFactoryFile("camerareg15.txt");
     QDir::setCurrent(previous);
     EXPECT_EQ(missing.problem, FACTORY_CANNOT_OPEN);
-    EXPECT_EQ(factoryProblemText(missing), at + "camerareg15.txt cannot be opened: No such file or directory");
+    const QString missingPath = folder.filePath("camerareg15.txt");
+    EXPECT_EQ(factoryProblemText(missing), QDir::toNativeSeparators(missingPath).toStdString() +
+                                               " cannot be opened: " + missingFileReason(missingPath));
 }
 
 // Terminal control sequences in the file reach no terminal through a
@@ -140,7 +143,9 @@ TEST_F(FactoryFileOnDisk, WordsFromTheFileAreQuotedSafely)
 TEST_F(FactoryFileOnDisk, NoRegularFileOrTooLargeIsRefusedUnread)
 {
     ASSERT_TRUE(QDir(folder.path()).mkdir("folder.txt"));
+#ifndef _WIN32  // Windows has no FIFOs in its file system
     ASSERT_EQ(mkfifo(path("fifo.txt").c_str(), 0600), 0);
+#endif
     write("huge.txt", "10 20\n" + std::string(FACTORY_MAX_BYTES - 5, ' '));
     const std::string at = folder.path().toStdString() + "/";
     const struct {
@@ -148,7 +153,9 @@ TEST_F(FactoryFileOnDisk, NoRegularFileOrTooLargeIsRefusedUnread)
         std::string message;
     } cases[] = {
         {"folder.txt", at + "folder.txt is a folder, not a regular file"},
+#ifndef _WIN32
         {"fifo.txt", at + "fifo.txt is a FIFO, not a regular file"},
+#endif
         {"huge.txt", at + "huge.txt has 65,537 bytes, too large for a register file (at most 65,536)"},
     };
     for (const auto& c : cases) {

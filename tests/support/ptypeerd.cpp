@@ -1,8 +1,12 @@
 // Peer daemon: serves scripted pseudo-terminal devices to tests that run
 // under Wine, one device per TCP connection on the loopback interface, and
 // maps each as COM<n> of the Wine prefix ($WINEPREFIX/dosdevices/com<n>).
+// A connection may instead hold emulated ports and cameras
+// (emulator_service.h), for the Windows builds of PtyPort and CamSim.
 //
 //   ptypeerd [--port P]     prints "PORT <p>" once listening
+#include "com_mapping.h"
+#include "emulator_service.h"
 #include "peer_protocol.h"
 #include "pty_peer.h"
 #include "ptyport.h"
@@ -17,7 +21,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,7 +32,8 @@ public:
     explicit Connection(int fd) : fd_(fd) {}
     ~Connection()
     {
-        unmapComPort();
+        if (peer_)
+            unmapComFolder(peer_->dir(), folderBefore_);
         close(fd_);
     }
 
@@ -67,7 +71,10 @@ private:
         std::istringstream in(line);
         std::string command;
         in >> command;
-        if (command == "OPEN") {
+        std::string answer;
+        if (emulators_.handle(command, in, &answer)) {
+            reply(answer);
+        } else if (command == "OPEN") {
             int port = 0;
             in >> port;
             open(port);
@@ -112,6 +119,8 @@ private:
         }
     }
 
+    // The device's folder becomes the one mapped into the Wine prefix, as
+    // the Linux peer points COM_PORT_DIR at it.
     void open(int port)
     {
         peer_.reset(new PtyPeer(port));
@@ -119,42 +128,14 @@ private:
             reply("ERR no pseudo-terminal");
             return;
         }
-        if (const char* prefix = getenv("WINEPREFIX")) {
-            std::lock_guard<std::mutex> lock(linksMutex());
-            winLink_ = std::string(prefix) + "/dosdevices/com" + std::to_string(port);
-            unlink(winLink_.c_str());
-            if (symlink(peer_->pty().slavePath().c_str(), winLink_.c_str()) != 0) {
-                reply("ERR cannot map the COM port");
-                return;
-            }
-        }
+        folderBefore_ = mapComFolder(peer_->dir());
         reply("OK " + peer_->dir());
-    }
-
-    // A test's peer goes away without waiting for us, and the next test may
-    // already have mapped the same COM port to its own device: only a link
-    // that still names our device is ours to remove.
-    void unmapComPort()
-    {
-        if (winLink_.empty() || !peer_)
-            return;
-        std::lock_guard<std::mutex> lock(linksMutex());
-        char target[4096];
-        const ssize_t n = readlink(winLink_.c_str(), target, sizeof target - 1);
-        if (n > 0 && std::string(target, size_t(n)) == peer_->pty().slavePath())
-            unlink(winLink_.c_str());
-    }
-
-    // One for all connections, which each run on a thread of their own.
-    static std::mutex& linksMutex()
-    {
-        static std::mutex mutex;
-        return mutex;
     }
 
     int fd_;
     std::unique_ptr<PtyPeer> peer_;
-    std::string winLink_;
+    std::string folderBefore_;
+    EmulatorService emulators_;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,16 @@ int main(int argc, char** argv)
         QSettings::setPath(QSettings::IniFormat, scope, settingsFolder.path());
     }
     gApplication = new QApplication(argc, argv);
+#ifdef _WIN32
+    // On Windows (seen under Wine), Qt's own file dialog on the offscreen
+    // platform takes no file (selectFile leaves it empty) until a window
+    // has been shown in the process: show one first.
+    {
+        QWidget first;
+        first.show();
+        QCoreApplication::processEvents();
+    }
+#endif
     QCoreApplication::setOrganizationName(QStringLiteral("LumeyeTests"));
     QCoreApplication::setApplicationName(QStringLiteral("LumeyeGUI"));
     ::testing::InitGoogleTest(&argc, argv);

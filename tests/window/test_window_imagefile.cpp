@@ -13,7 +13,9 @@
 #include <QPainter>
 
 #include <csignal>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -237,6 +239,8 @@ const NamedSave NAMED_SAVES[] = {
 INSTANTIATE_TEST_SUITE_P(Names, ImageSaveName, ::testing::ValuesIn(NAMED_SAVES),
                          [](const ::testing::TestParamInfo<NamedSave>& info) { return std::string(info.param.name); });
 
+// A file size limit is a POSIX resource limit (not on Windows).
+#ifndef _WIN32
 // The disk takes only part of the frame (a file size limit): the save says
 // so, and the frame file that was there survives whole.
 TEST_F(WindowImageFiles, FailedSaveKeepsTheOldFile)
@@ -260,6 +264,7 @@ TEST_F(WindowImageFiles, FailedSaveKeepsTheOldFile)
     EXPECT_EQ(readFile(path("good.raw")), gradientFrame(6));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), (QStringList{"good.raw", "start.raw"}));
 }
+#endif
 
 // Each dialog starts where its last file went or came from, also in the
 // next run; the save dialog offers the frame and the three pictures.

@@ -20,12 +20,23 @@
 
 #include <csignal>
 #include <cstring>
+#include <vector>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
-
-#include <vector>
+#endif
 
 namespace {
+// Windows has no read permission (Qt maps it to the read-only attribute).
+bool permissionsDoNotStopReading()
+{
+#ifdef _WIN32
+    return true;
+#else
+    return geteuid() == 0;
+#endif
+}
+
 QRgb cellRgb(int y, int cr, int cb)
 {
     unsigned char r, g, b;
@@ -287,10 +298,10 @@ TEST_P(WrongLutLoad, IsRefusedAndChangesNothing)
             bytes[i] = char(i * 37 % 256);  // photo-like: every byte value
         writeFile(name, bytes);
     } else {
+        if (permissionsDoNotStopReading())
+            GTEST_SKIP() << "root, and every user on Windows, reads a file without read permission";
         writeFile(name, QByteArray(LUT_SIZE, '\x01'));
         ASSERT_TRUE(QFile::setPermissions(name, QFileDevice::Permissions()));
-        if (geteuid() == 0)
-            GTEST_SKIP() << "root reads a file without read permission";
     }
     load(name);
     EXPECT_EQ(ui.status->text(), QString("Error Loading LUT: ball.lut ") + c.reason);
@@ -379,6 +390,8 @@ TEST_F(WindowLutFiles, SaveIntoAMissingFolderFails)
     EXPECT_FALSE(QFile::exists(path("missing/table.lut")));
 }
 
+// A file size limit is a POSIX resource limit (not on Windows).
+#ifndef _WIN32
 // The disk takes only part of the table (here: a file size limit). The save
 // must say so, and the good table file that was there must survive whole.
 TEST_F(WindowLutFiles, FailedWriteIsReportedAndKeepsTheOldFile)
@@ -402,6 +415,7 @@ TEST_F(WindowLutFiles, FailedWriteIsReportedAndKeepsTheOldFile)
     EXPECT_EQ(readFile(path("good.lut")), good);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"good.lut"});
 }
+#endif
 
 // The dialogs start in the folder of the last table saved or loaded, also
 // in the next run; "." until then and after a failed save.

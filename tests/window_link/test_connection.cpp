@@ -7,9 +7,11 @@
 
 #include <QTemporaryDir>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <map>
@@ -207,6 +209,9 @@ TEST(WindowConnection, ConnectWorksAtStartWithoutChoosingAType)
     EXPECT_EQ(window.ui.comboBox_conntype->currentText(), "USB2Dynamixel");
 }
 
+// The lock is the Linux serial unit's (flock); a Windows port is held by
+// its one open handle.
+#ifndef _WIN32
 // Another program holds the port (it holds the lock every program of this
 // project takes): Connect says so in the status line, and connects once the
 // port is free again.
@@ -232,6 +237,7 @@ TEST_F(WindowOnCamera, PortHeldByAnotherProgramIsNamedInTheStatus)
     EXPECT_TRUE(window.link->portOpen);
     EXPECT_EQ(window.ui.status->text(), "Check Camera: Lumeye2 Found");
 }
+#endif
 
 TEST_F(WindowOnCamera, CheckCameraOnlyReplacesStatus)
 {

@@ -4,6 +4,7 @@
 #include "camera_rig.h"
 
 #include "datalink.h"
+#include "missing_file_reason.h"
 
 #include <QDir>
 #include <QFile>
@@ -232,8 +233,9 @@ protected:
         QDir::setCurrent(previous);
         ASSERT_TRUE(waitForSession(window));
     }
-    // The file's full path, as the messages name it.
-    QString fullPath() const { return folder.filePath("camerareg15.txt"); }
+    // The file's full path, as the messages name it: in the system's own
+    // form (C:\... on Windows).
+    QString fullPath() const { return QDir::toNativeSeparators(folder.filePath("camerareg15.txt")); }
 
     QTemporaryDir folder;
 };
@@ -280,7 +282,7 @@ TEST_F(FactoryReset, MissingFileNamesWhereItLooked)
     resetWith(nullptr);
     EXPECT_EQ(window.ui.status->text().toStdString(),
               "Error Opening camerareg15.txt: " + fullPath().toStdString() +
-                  " cannot be opened: No such file or directory");
+                  " cannot be opened: " + missingFileReason(folder.filePath("camerareg15.txt")));
     EXPECT_TRUE(cam().registerWrites().empty());
 }
 
