@@ -22,29 +22,20 @@ DroppedFile refused(const QString& why, const QString& fileName = QString())
     return drop;
 }
 
-// The texts of Load LUT and Load Image, so a refused drop reads as the
-// same refusal through the dialog would.
-DroppedFile readTable(const QString& fileName)
-{
-    DroppedFile drop;
-    drop.fileName = fileName;
-    drop.bytes.resize(LUT_SIZE);
-    QString why;
-    if (!readLutFile(fileName, reinterpret_cast<unsigned char*>(drop.bytes.data()), &why))
-        return refused(QStringLiteral("Error Loading LUT: ") + QFileInfo(fileName).fileName() + ' ' + why, fileName);
-    drop.kind = DroppedFile::Table;
-    return drop;
-}
+using FileReader = bool (*)(const QString& fileName, unsigned char* into, QString* why);
 
-DroppedFile readFrame(const QString& fileName)
+// With the texts of Load LUT and Load Image, so a refused drop reads as the
+// same refusal through the dialog would.
+DroppedFile readWhole(const QString& fileName, DroppedFile::Kind kind, int size, FileReader read,
+                      const QString& failure)
 {
     DroppedFile drop;
     drop.fileName = fileName;
-    drop.bytes.resize(FRAME_SIZE);
+    drop.bytes.resize(size);
     QString why;
-    if (!readFrameFile(fileName, reinterpret_cast<unsigned char*>(drop.bytes.data()), &why))
-        return refused(QStringLiteral("Error Loading Image: ") + QFileInfo(fileName).fileName() + ' ' + why, fileName);
-    drop.kind = DroppedFile::Frame;
+    if (!read(fileName, reinterpret_cast<unsigned char*>(drop.bytes.data()), &why))
+        return refused(failure + QFileInfo(fileName).fileName() + ' ' + why, fileName);
+    drop.kind = kind;
     return drop;
 }
 }  // namespace
@@ -64,9 +55,10 @@ DroppedFile readDroppedFile(const QMimeData* data)
     const QString fileName = url.toLocalFile();
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     if (suffix == QLatin1String("lut"))
-        return readTable(fileName);
+        return readWhole(fileName, DroppedFile::Table, LUT_SIZE, readLutFile, QStringLiteral("Error Loading LUT: "));
     if (suffix == QLatin1String("raw"))
-        return readFrame(fileName);
+        return readWhole(fileName, DroppedFile::Frame, FRAME_SIZE, readFrameFile,
+                         QStringLiteral("Error Loading Image: "));
     return refused(QStringLiteral("Drop refused: %1 is neither a table (.lut) nor a camera frame (.raw)")
                        .arg(QFileInfo(fileName).fileName()),
                    fileName);
