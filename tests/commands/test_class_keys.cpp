@@ -21,7 +21,8 @@
 namespace {
 class ClassKeysTest : public ::testing::Test {
 protected:
-    ClassKeysTest() : layout(new QVBoxLayout(&window)), keys(new ClassKeys(&window)), chosen(keys, &ClassKeys::classChosen)
+    ClassKeysTest()
+        : layout(new QVBoxLayout(&window)), keys(new ClassKeys(&window)), chosen(keys, &ClassKeys::classChosen)
     {
     }
 

@@ -190,8 +190,8 @@ TEST_F(MenuBarTest, KeyboardShortcutsWindowListsTheKeys)
     EXPECT_TRUE(dialogs.first()->isVisible());
     EXPECT_FALSE(dialogs.first()->isModal()) << "it stays open while the user works";
     const QString text = dialogs.first()->findChild<QLabel*>()->text();
-    EXPECT_TRUE(text.contains(QKeySequence(Qt::Key_F5).toString(QKeySequence::NativeText) + "</b></td><td>Sample Image"))
-        << text.toStdString();
+    const QString f5 = QKeySequence(Qt::Key_F5).toString(QKeySequence::NativeText);
+    EXPECT_TRUE(text.contains(f5 + "</b></td><td>Sample Image")) << text.toStdString();
     EXPECT_TRUE(text.contains(QKeySequence(Qt::CTRL | Qt::Key_O).toString(QKeySequence::NativeText)));
 }
 
