@@ -1,7 +1,8 @@
 // How long the colour table's interactive work takes: the colour search of a
 // pick, a whole pick, the two image renderings (every table edit rebuilds the
 // overlay), the 3-D view render (every accepted drag step, up to every
-// 30 ms) and an undo in the window. Runs on the offscreen platform unless
+// 30 ms), an undo in the window, the coverage per class and the cell under
+// the mouse. Runs on the offscreen platform unless
 // another one is set.
 #include "lumeyegui.h"
 #include "lutcolor.h"
@@ -158,6 +159,34 @@ void BM_UndoFullTableChangeWithRender(benchmark::State& state)
     state.counters["ratio_to_16ms"] = benchmark::Counter(undoSeconds / FRAME_SECONDS, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_UndoFullTableChangeWithRender)->Unit(benchmark::kMicrosecond);
+
+// The coverage per class beside the class buttons, recounted after every
+// frame and every edit. ratio_to_16ms as above.
+void BM_ClassCoverage(benchmark::State& state)
+{
+    const double FRAME_SECONDS = 0.016;
+    LUTView view;
+    prepare(view);
+    double seconds = 0;
+    for (auto _ : state) {
+        const double start = threadCpuSeconds();
+        benchmark::DoNotOptimize(view.classCoverage());
+        seconds += threadCpuSeconds() - start;
+    }
+    state.counters["ratio_to_16ms"] = benchmark::Counter(seconds / FRAME_SECONDS, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ClassCoverage)->Unit(benchmark::kMicrosecond);
+
+// The cell under the mouse in the 3-D view, looked up on every move over it.
+void BM_CellUnderMouse(benchmark::State& state)
+{
+    LUTView view;
+    prepare(view);
+    view.renderLut();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(view.cellAt(QPoint(260, 170)));
+}
+BENCHMARK(BM_CellUnderMouse)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv)

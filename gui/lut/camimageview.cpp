@@ -13,10 +13,12 @@ CamImageView::CamImageView(const QString& text, QWidget* parent, Qt::WindowFlags
 
 void CamImageView::mouseReleaseEvent(QMouseEvent* event)
 {
-    emit mouseReleased(event);
+    if (!finishDrag(event))
+        emit mouseReleased(event);
 }
 
 void CamImageView::mouseMoveEvent(QMouseEvent* event)
 {
+    followMouse(event);
     emit mouseMoved(event);
 }

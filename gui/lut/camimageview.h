@@ -1,7 +1,9 @@
 // The label showing the captured camera image. It reports mouse moves (also
 // with no button held) and releases, so the window can read colours off the
 // image and pick them into the colour table; imagePixelAt() turns the
-// event's position into the camera pixel at the view's zoom.
+// event's position into the camera pixel at the view's zoom. With drag
+// selection on, a release that ends a drag reports the rectangle
+// (rectangleSelected) instead of a release.
 #pragma once
 
 #include "pixelimageview.h"

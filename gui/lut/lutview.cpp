@@ -2,6 +2,7 @@
 
 #include "lutcolor.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -20,6 +21,10 @@ const int MOVE_INTERVAL_MS = 30;   // rotation steps are taken at most this ofte
 const int SETTLE_MS = 150;
 const unsigned char MARK = 0x80;   // top bit: entry already handled in this pass
 const double DEGREE = 3.1415926536 / 180;
+// Axis names: light tints of the axis colours that are no cell's colour.
+const QRgb AXIS_NAME_Y = 0xFF80FF80;
+const QRgb AXIS_NAME_CR = 0xFFFF8080;
+const QRgb AXIS_NAME_CB = 0xFF8080FF;
 
 bool isClass(int value)
 {
@@ -29,6 +34,15 @@ bool isClass(int value)
 int roundHalfUp(qreal value)
 {
     return static_cast<int>(std::floor(value + 0.5));
+}
+
+// Bold, and unsmoothed so that every pixel of a name has its one colour.
+QFont axisNameFont(QFont font, int pixelSize)
+{
+    font.setPixelSize(pixelSize);
+    font.setBold(true);
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
 }
 
 qint64 clockMs()
@@ -46,6 +60,9 @@ LUTView::LUTView(QWidget* parent)
     settleTimer->setSingleShot(true);
     settleTimer->setInterval(SETTLE_MS);
     connect(settleTimer, &QTimer::timeout, this, &LUTView::applySize);
+    // Moves with no button held name the cell under the mouse; only a
+    // left-button drag turns the view.
+    setMouseTracking(true);
     currentClass = 0;
     interpolate = false;
     std::memset(lut, 0, sizeof lut);
@@ -163,6 +180,73 @@ void LUTView::exchangeClasses(int a, int b)
     emit lutChanged();
 }
 
+LUTView::SelectionEdit LUTView::addRectangle(const QRect& pixels, int colorClass)
+{
+    return editRectangle(pixels, colorClass, false);
+}
+
+LUTView::SelectionEdit LUTView::removeRectangle(const QRect& pixels, int colorClass)
+{
+    return editRectangle(pixels, colorClass, true);
+}
+
+// One scan of the frame: the running chroma makes each pixel's cell depend
+// on the pixel before it, so the rectangle is picked out of the whole scan.
+// A cell is edited at its first pixel in the rectangle; its later pixels
+// only count.
+LUTView::SelectionEdit LUTView::editRectangle(const QRect& pixels, int colorClass, bool remove)
+{
+    SelectionEdit edit;
+    const QRect inside = pixels.intersected(QRect(0, 0, FRAME_WIDTH, FRAME_HEIGHT));
+    if (!isClass(colorClass) || inside.isEmpty())
+        return edit;
+    const unsigned char value = static_cast<unsigned char>(colorClass);
+    bool edited[LUT_SIZE] = {};
+    forEachFrameCell(frame, [&](int x, int y, int cell) {
+        if (!inside.contains(x, y))
+            return;
+        if (!edited[cell]) {
+            if (remove && lut[cell] != value)
+                return;
+            edited[cell] = true;
+            lut[cell] = remove ? 0 : value;
+            ++edit.cells;
+        }
+        ++edit.pixels;
+    });
+    renderLut();
+    emit lutChanged();
+    return edit;
+}
+
+std::array<LUTView::ClassCoverage, LUTView::CLASS_COUNT> LUTView::classCoverage() const
+{
+    std::array<ClassCoverage, CLASS_COUNT> coverage{};
+    for (const unsigned char entry : lut)
+        if (entry < CLASS_COUNT)
+            ++coverage[entry].cells;
+    forEachFrameCell(frame, [&](int, int, int cell) {
+        const unsigned char entry = lut[cell];
+        if (entry < CLASS_COUNT)
+            ++coverage[entry].pixels;
+    });
+    for (ClassCoverage& one : coverage)
+        one.share = static_cast<double>(one.pixels) / FRAME_SIZE;
+    return coverage;
+}
+
+int LUTView::frameCellAt(const QPoint& pixel) const
+{
+    int found = -1;
+    if (!QRect(0, 0, FRAME_WIDTH, FRAME_HEIGHT).contains(pixel))
+        return found;
+    forEachFrameCell(frame, [&](int x, int y, int cell) {
+        if (x == pixel.x() && y == pixel.y())
+            found = cell;
+    });
+    return found;
+}
+
 // The pixels a solid 1-pixel pen draws for the outline of rect (its left
 // and top edge plus the column and row just past its width and height), as
 // four fills: a render draws thousands of outlines in alternating colours,
@@ -182,6 +266,47 @@ void LUTView::countCells()
     forEachFrameCell(frame, [this](int, int, int cell) { ++cellCounts[cell]; });
 }
 
+LUTView::Turn LUTView::turn() const
+{
+    Turn t;
+    t.sA = static_cast<float>(std::sin(static_cast<double>(angleX)));
+    t.cA = static_cast<float>(std::cos(static_cast<double>(angleX)));
+    t.sB = static_cast<float>(std::sin(static_cast<double>(angleY)));
+    t.cB = static_cast<float>(std::cos(static_cast<double>(angleY)));
+    return t;
+}
+
+// At scale 1 the centre is (250, 150) and every length is as given.
+bool LUTView::cellPoint(int cell, const Turn& t, QPoint* at) const
+{
+    const float centreX = static_cast<float>(centre.x());
+    const float centreY = static_cast<float>(centre.y());
+    const int luma = 16 * (cell >> 8) - 128;
+    const int cr = 16 * ((cell >> 4) & 0x0F) - 128;
+    const int cb = 16 * (cell & 0x0F) - 128;
+    const int sx = static_cast<int>(((cr * t.cB - luma * t.sB) * t.cA + cb * t.sA) * scale + centreX);
+    const int sy = static_cast<int>((cr * t.sB + luma * t.cB) * scale + centreY);
+    if (sx < 1 || sx > pixmap.width() - 1 || sy < 1 || sy > pixmap.height() - 1)
+        return false;
+    *at = QPoint(sx, sy);
+    return true;
+}
+
+// The square filled for a cell of count pixels: half the count on a side,
+// at most 10; empty for a single pixel.
+QRect LUTView::pixelSquare(const QPoint& at, int count) const
+{
+    const int n = std::min(count, 20);
+    return QRect(at.x() - scaled(n / 4), at.y() - scaled(n / 4), scaled(n / 2), scaled(n / 2));
+}
+
+// The outline in the class colour round a classified cell (drawOutline
+// adds the column and row past its width and height).
+QRect LUTView::classFrame(const QPoint& at) const
+{
+    return QRect(at.x() - scaled(5), at.y() - scaled(5), scaled(10), scaled(10));
+}
+
 void LUTView::renderLut()
 {
     if (settleTimer->isActive())
@@ -191,59 +316,81 @@ void LUTView::renderLut()
     pixmap.fill(QColor(0xFF000000));
     QPainter painter(&pixmap);
 
-    const float sA = static_cast<float>(std::sin(static_cast<double>(angleX)));
-    const float cA = static_cast<float>(std::cos(static_cast<double>(angleX)));
-    const float sB = static_cast<float>(std::sin(static_cast<double>(angleY)));
-    const float cB = static_cast<float>(std::cos(static_cast<double>(angleY)));
+    const Turn t = turn();
     const QRgb* cellColors = cellColorTable();
 
     // Cells are drawn in index order over each other, without depth sorting.
-    // At scale 1 the centre is (250, 150) and every length is as given.
-    const float centreX = static_cast<float>(centre.x());
-    const float centreY = static_cast<float>(centre.y());
-    const int outer = scaled(5), outerSide = scaled(10), inner = scaled(2), innerSide = scaled(4);
+    const int inner = scaled(2), innerSide = scaled(4);
     for (int cell = 0; cell < LUT_SIZE; ++cell) {
-        const int luma = 16 * (cell >> 8) - 128;
-        const int cr = 16 * ((cell >> 4) & 0x0F) - 128;
-        const int cb = 16 * (cell & 0x0F) - 128;
-        const int sx = static_cast<int>(((cr * cB - luma * sB) * cA + cb * sA) * scale + centreX);
-        const int sy = static_cast<int>((cr * sB + luma * cB) * scale + centreY);
-        if (sx < 1 || sx > pixmap.width() - 1 || sy < 1 || sy > pixmap.height() - 1)
+        QPoint at;
+        if (!cellPoint(cell, t, &at))
             continue;
 
         const QColor color = QColor::fromRgb(cellColors[cell]);
-        const int count = std::min(cellCounts[cell], 20);
-        if (count >= 1)
-            painter.fillRect(sx - scaled(count / 4), sy - scaled(count / 4), scaled(count / 2), scaled(count / 2),
-                             color);
+        if (cellCounts[cell] >= 1)
+            painter.fillRect(pixelSquare(at, cellCounts[cell]), color);
 
         const unsigned char value = lut[cell];
         if (value != 0) {
-            drawOutline(painter, QRect(sx - outer, sy - outer, outerSide, outerSide), QColor::fromRgb(classRgb[value]));
-            drawOutline(painter, QRect(sx - inner, sy - inner, innerSide, innerSide), color);
+            drawOutline(painter, classFrame(at), QColor::fromRgb(classRgb[value]));
+            drawOutline(painter, QRect(at.x() - inner, at.y() - inner, innerSide, innerSide), color);
         }
     }
-    drawAxes(painter, sA, cA, sB, cB);
+    drawAxes(painter, t);
     painter.end();
     update();
+}
+
+int LUTView::cellAt(const QPoint& position) const
+{
+    if (!rendered)
+        return -1;
+    const Turn t = turn();
+    int nearest = -1;
+    int nearestDistance = 0;
+    for (int cell = 0; cell < LUT_SIZE; ++cell) {
+        QPoint at;
+        if (!cellPoint(cell, t, &at))
+            continue;
+        QRect drawn = cellCounts[cell] >= 1 ? pixelSquare(at, cellCounts[cell]) : QRect();
+        if (lut[cell] != 0)
+            drawn |= classFrame(at).adjusted(0, 0, 1, 1);
+        if (!drawn.contains(position))
+            continue;
+        const QPoint offset = position - at;
+        const int distance = offset.x() * offset.x() + offset.y() * offset.y();
+        if (nearest < 0 || distance <= nearestDistance) {
+            nearest = cell;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
+}
+
+int LUTView::cellPixelCount(int cell) const
+{
+    return cell >= 0 && cell < LUT_SIZE ? cellCounts[cell] : 0;
 }
 
 // The Cr and Cb axes run through the black end of the Y axis at neutral
 // chroma; the Y axis runs from white to black. Each length is scaled with
 // the view; at scale 1 the sums are formed in the same order as unscaled.
-void LUTView::drawAxes(QPainter& painter, float sA, float cA, float sB, float cB)
+// Each axis is named at its high end: light Y, red Cr, blue Cb.
+void LUTView::drawAxes(QPainter& painter, const Turn& t)
 {
+    const float sA = t.sA, cA = t.cA, sB = t.sB, cB = t.cB;
     QPen pen(Qt::SolidLine);
     pen.setWidth(1);
     const float s = scale;
     const int x0 = centre.x(), y0 = centre.y();
 
+    const QPointF crLow(static_cast<int>(x0 + (128 * sB - 128 * cB) * cA * s),
+                        static_cast<int>(y0 - 128 * sB * s - 128 * cB * s));
+    const QPointF crHigh(static_cast<int>(x0 + (128 * cB + 128 * sB) * cA * s),
+                         static_cast<int>(y0 + 128 * sB * s - 128 * cB * s));
     pen.setColor(QColor(0xFF800000));
     painter.setPen(pen);
-    painter.drawLine(static_cast<int>(x0 + (128 * sB - 128 * cB) * cA * s),
-                     static_cast<int>(y0 - 128 * sB * s - 128 * cB * s),
-                     static_cast<int>(x0 + (128 * cB + 128 * sB) * cA * s),
-                     static_cast<int>(y0 + 128 * sB * s - 128 * cB * s));
+    painter.drawLine(crLow.toPoint(), crHigh.toPoint());
 
     const int gx = static_cast<int>(-128 * sB * cA * s);
     const int gy = static_cast<int>(128 * cB * s);
@@ -253,9 +400,37 @@ void LUTView::drawAxes(QPainter& painter, float sA, float cA, float sB, float cB
 
     const float w = 128 * sB * cA * s + x0;
     const int by = static_cast<int>(y0 - 128 * cB * s);
+    const QPointF cbLow(static_cast<int>(w - 128 * sA * s), by);
+    const QPointF cbHigh(static_cast<int>(w + 128 * sA * s), by);
     pen.setColor(QColor(0xFF000080));
     painter.setPen(pen);
-    painter.drawLine(static_cast<int>(w - 128 * sA * s), by, static_cast<int>(w + 128 * sA * s), by);
+    painter.drawLine(cbLow.toPoint(), cbHigh.toPoint());
+
+    painter.setFont(axisNameFont(painter.font(), std::max(11, scaled(12))));
+    drawAxisName(painter, QStringLiteral("Y"), AXIS_NAME_Y, QPointF(x0 + gx, y0 + gy), QPointF(x0, y0));
+    drawAxisName(painter, QStringLiteral("Cr"), AXIS_NAME_CR, crHigh, (crLow + crHigh) / 2);
+    drawAxisName(painter, QStringLiteral("Cb"), AXIS_NAME_CB, cbHigh, (cbLow + cbHigh) / 2);
+}
+
+// The name sits just beyond the end, away from the axis's middle; an axis
+// seen end-on (pointing into the screen) is named above and to the right of
+// its end. The name is kept wholly inside the view, and drawn without
+// smoothing in one colour that no cell has, so a click on it picks nothing.
+void LUTView::drawAxisName(QPainter& painter, const QString& name, QRgb color, QPointF end, QPointF middle)
+{
+    const QSize size = painter.fontMetrics().size(Qt::TextSingleLine, name);
+
+    QPointF outward = end - middle;
+    const qreal length = std::hypot(outward.x(), outward.y());
+    outward = length < 1 ? QPointF(0.70710678, -0.70710678) : outward / length;
+    const qreal reach = scaled(4) + std::max(size.width(), size.height()) / 2.0;
+    QRect box(QPoint(0, 0), size);
+    box.moveCenter((end + outward * reach).toPoint());
+    box.moveLeft(std::max(0, std::min(box.left(), pixmap.width() - box.width())));
+    box.moveTop(std::max(0, std::min(box.top(), pixmap.height() - box.height())));
+
+    painter.setPen(QColor::fromRgb(color));
+    painter.drawText(box, Qt::AlignCenter, name);
 }
 
 namespace {
@@ -300,6 +475,12 @@ void LUTView::mousePressEvent(QMouseEvent* event)
 // per step stays affordable.
 void LUTView::mouseMoveEvent(QMouseEvent* event)
 {
+    // Mouse tracking: a move with no button held only names the cell, and
+    // leaves the timing of the drag steps alone.
+    if (event->buttons() == Qt::NoButton) {
+        emit cellHovered(cellAt(QPoint(roundHalfUp(event->localPos().x()), roundHalfUp(event->localPos().y()))));
+        return;
+    }
     settlePendingSize();
     const qint64 now = clockMs();
     if (now - lastMoveTick < MOVE_INTERVAL_MS)
@@ -320,12 +501,14 @@ void LUTView::mouseMoveEvent(QMouseEvent* event)
 
 // A release without rotation since the press is a click: the colour under
 // the mouse joins the current class.
+// The cell under the mouse is named afresh, as a pick or a turn may have
+// changed it.
 void LUTView::mouseReleaseEvent(QMouseEvent* event)
 {
     settlePendingSize();
+    const int x = roundHalfUp(event->localPos().x());
+    const int y = roundHalfUp(event->localPos().y());
     if (angleX == baseAngleX && angleY == baseAngleY) {
-        const int x = roundHalfUp(event->localPos().x());
-        const int y = roundHalfUp(event->localPos().y());
         if (pixmap.rect().contains(x, y)) {
             const QRgb picked = pixmap.copy(x, y, 1, 1).toImage().pixel(0, 0);
             addColor(qRed(picked), qGreen(picked), qBlue(picked), currentClass, interpolate);
@@ -333,6 +516,13 @@ void LUTView::mouseReleaseEvent(QMouseEvent* event)
     }
     baseAngleX = angleX;
     baseAngleY = angleY;
+    emit cellHovered(rect().contains(x, y) ? cellAt(QPoint(x, y)) : -1);
+}
+
+void LUTView::leaveEvent(QEvent* event)
+{
+    emit cellHovered(-1);
+    QWidget::leaveEvent(event);
 }
 
 // While a resize has not settled, the last picture is drawn as a render

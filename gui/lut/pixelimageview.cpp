@@ -2,16 +2,29 @@
 
 #include "camera_types.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 // Floor division, so that positions left of or above the image stay outside.
 int floorDiv(int value, int divisor)
 {
     return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
+}
+
+// The screen pixel of a mouse position, halves rounded upward.
+QPoint screenPixel(const QPointF& position)
+{
+    return QPoint(static_cast<int>(std::floor(position.x() + 0.5)), static_cast<int>(std::floor(position.y() + 0.5)));
+}
+
+bool shiftHeld(const QMouseEvent* event)
+{
+    return event->modifiers() & Qt::ShiftModifier;
 }
 }  // namespace
 
@@ -31,15 +44,138 @@ void PixelImageView::setZoom(int zoom)
     update();
 }
 
+QPoint PixelImageView::unclampedPixelAt(const QPointF& position) const
+{
+    const QPoint screen = screenPixel(position);
+    return QPoint(floorDiv(screen.x(), zoom_), floorDiv(screen.y(), zoom_));
+}
+
 bool PixelImageView::imagePixelAt(const QPointF& position, QPoint* pixel) const
 {
-    const int screenX = static_cast<int>(std::floor(position.x() + 0.5));
-    const int screenY = static_cast<int>(std::floor(position.y() + 0.5));
-    const QPoint at(floorDiv(screenX, zoom_), floorDiv(screenY, zoom_));
+    const QPoint at = unclampedPixelAt(position);
     if (!QRect(0, 0, FRAME_WIDTH, FRAME_HEIGHT).contains(at))
         return false;
     *pixel = at;
     return true;
+}
+
+bool PixelImageView::hasPicture() const
+{
+    return !pixmap(Qt::ReturnByValue).isNull();
+}
+
+void PixelImageView::setDragSelect(bool on)
+{
+    dragSelect_ = on;
+    if (!on && pressed_) {
+        pressed_ = dragging_ = false;
+        update();
+    }
+}
+
+// Both ends of the drag are camera pixels of the selection, wherever the
+// mouse went; only the part over the image counts.
+QRect PixelImageView::dragRectangle() const
+{
+    return dragging_ ? pixelsBetween(pressPosition_, dragPosition_) : QRect();
+}
+
+QRect PixelImageView::pixelsBetween(const QPoint& from, const QPoint& to) const
+{
+    const QPoint a = unclampedPixelAt(from), b = unclampedPixelAt(to);
+    const QRect span(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                     QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+    const QRect inside = span.intersected(QRect(0, 0, FRAME_WIDTH, FRAME_HEIGHT));
+    return inside.isEmpty() ? QRect() : inside;
+}
+
+// Only a left press on a shown picture can start a drag; anything else
+// is the label's as before.
+void PixelImageView::mousePressEvent(QMouseEvent* event)
+{
+    if (!dragSelect_ || event->button() != Qt::LeftButton || !hasPicture()) {
+        QLabel::mousePressEvent(event);
+        return;
+    }
+    pressed_ = true;
+    dragging_ = false;
+    pressPosition_ = dragPosition_ = screenPixel(event->localPos());
+    event->accept();
+}
+
+bool PixelImageView::farFromPress(const QPoint& at) const
+{
+    return std::abs(at.x() - pressPosition_.x()) >= DRAG_DISTANCE || std::abs(at.y() - pressPosition_.y()) >= DRAG_DISTANCE;
+}
+
+void PixelImageView::followMouse(QMouseEvent* event)
+{
+    if (pressed_) {
+        if (!(event->buttons() & Qt::LeftButton)) {
+            // The release went elsewhere (another window took the mouse).
+            pressed_ = dragging_ = false;
+            update();
+        } else {
+            const QPoint at = screenPixel(event->localPos());
+            if (farFromPress(at))
+                dragging_ = true;
+            if (dragging_) {
+                dragPosition_ = at;
+                removing_ = shiftHeld(event);
+                update();
+            }
+        }
+    }
+
+    QPoint pixel;
+    if (hasPicture() && imagePixelAt(event->localPos(), &pixel)) {
+        hovering_ = true;
+        emit pixelHovered(pixel);
+    } else {
+        endHover();
+    }
+}
+
+bool PixelImageView::finishDrag(QMouseEvent* event)
+{
+    if (!pressed_ || event->button() != Qt::LeftButton)
+        return false;
+    const QPoint at = screenPixel(event->localPos());
+    const bool drag = dragging_ || farFromPress(at);
+    const QRect pixels = pixelsBetween(pressPosition_, at);
+    pressed_ = dragging_ = false;
+    update();
+    if (!drag)
+        return false;
+    if (!pixels.isNull())
+        emit rectangleSelected(pixels, shiftHeld(event));
+    return true;
+}
+
+void PixelImageView::mouseMoveEvent(QMouseEvent* event)
+{
+    followMouse(event);
+    QLabel::mouseMoveEvent(event);
+}
+
+void PixelImageView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!finishDrag(event))
+        QLabel::mouseReleaseEvent(event);
+}
+
+void PixelImageView::endHover()
+{
+    if (!hovering_)
+        return;
+    hovering_ = false;
+    emit hoverEnded();
+}
+
+void PixelImageView::leaveEvent(QEvent* event)
+{
+    endHover();
+    QLabel::leaveEvent(event);
 }
 
 void PixelImageView::paintEvent(QPaintEvent* event)
@@ -52,4 +188,22 @@ void PixelImageView::paintEvent(QPaintEvent* event)
     // No smooth transform: each camera pixel is repeated, never blended.
     QPainter painter(this);
     painter.drawPixmap(QRect(0, 0, image.width() * zoom_, image.height() * zoom_), image);
+
+    const QRect selected = dragRectangle();
+    if (selected.isNull())
+        return;
+    // The squares of the selected pixels, tinted, inside a black line under
+    // a dashed one: white to add, red to take away, visible on any picture.
+    const QRect squares(selected.x() * zoom_, selected.y() * zoom_, selected.width() * zoom_,
+                        selected.height() * zoom_);
+    const QColor tone = removing_ ? QColor(Qt::red) : QColor(Qt::white);
+    QColor tint = tone;
+    tint.setAlpha(48);
+    painter.fillRect(squares, tint);
+    const QRect outline = squares.adjusted(0, 0, -1, -1);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.drawRect(outline);
+    painter.setPen(QPen(tone, 1, Qt::DashLine));
+    painter.drawRect(outline);
 }

@@ -22,6 +22,9 @@ const QRgb BLACK = 0xFF000000;
 const QRgb AXIS_CR = 0xFF800000;
 const QRgb AXIS_Y = 0xFF008000;
 const QRgb AXIS_CB = 0xFF000080;
+const QRgb NAME_Y = 0xFF80FF80;
+const QRgb NAME_CR = 0xFFFF8080;
+const QRgb NAME_CB = 0xFF8080FF;
 
 QImage viewImage(const LUTView& view)
 {
@@ -71,7 +74,7 @@ TEST(LutViewRender, GreyUntilTheFirstRender)
 }
 
 // The all-zero frame puts nearly every pixel into cell (0, 0, 0): one full
-// square in its colour, the rest black but for the axes.
+// square in its colour, the rest black but for the axes and their names.
 TEST(LutViewRender, EmptyFrameDrawsOneSquareAndTheAxes)
 {
     LUTView view;
@@ -83,7 +86,8 @@ TEST(LutViewRender, EmptyFrameDrawsOneSquareAndTheAxes)
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             colors.insert(image.pixel(x, y));
-    EXPECT_EQ(colors, (std::set<QRgb>{BLACK, 0xFF000000 | qRgb(0, 132, 0), AXIS_CR, AXIS_Y, AXIS_CB}));
+    EXPECT_EQ(colors, (std::set<QRgb>{BLACK, 0xFF000000 | qRgb(0, 132, 0), AXIS_CR, AXIS_Y, AXIS_CB, NAME_Y, NAME_CR,
+                                      NAME_CB}));
     // Unrotated, the Cr axis runs along the top of the cells, the Y axis
     // down the neutral column; the Cb axis points into the screen, a dot
     // where the three meet.
