@@ -2,6 +2,7 @@
 
 #include "tabledocument.h"
 #include "tablehistory.h"
+#include "wheelfocus.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -34,6 +35,12 @@ LumeyeGUI::LumeyeGUI(QWidget* parent) : QWidget(parent)
     connect(table, &TableDocument::tableReplaced, this, &LumeyeGUI::redrawTable);
     connect(table, &TableDocument::statusText, ui.status, &QLabel::setText);
     connect(ui.pushButton_stream, &QPushButton::toggled, this, &LumeyeGUI::streamSwitched);
+
+    setUpTraining();
+    setUpMenu();
+    // Spin boxes and combo boxes take the wheel only with the focus, so the
+    // wheel scrolls the window.
+    wheelOnlyWhenFocused(this);
 
     // The connection type shown is the one Connect uses: its link exists
     // from the start, as a change of the selection creates it later.

@@ -12,6 +12,8 @@
 //    the window title.
 //  - WindowChrome (chrome): what the window shows of its own state, the
 //    operation under way with its Cancel, the tooltips and the last run.
+//  - WindowMenuBar (menuBar): the menus and their keys, each entry doing
+//    what its button does; RecentTables (recent): File › Recent.
 #pragma once
 
 #include "camerasession.h"
@@ -24,6 +26,10 @@
 
 class DataLink;
 class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
+class RecentTables;
+class WindowMenuBar;
 class QMouseEvent;
 class QShowEvent;
 class QTimer;
@@ -64,6 +70,8 @@ public:
     bool settingsChanged;   // a settings control changed since the last tick
     CameraSession* session;  // child of the window
     TableHistory* history;  // the table's undo history (the table document's)
+    WindowMenuBar* menuBar;  // on the window's layout
+    RecentTables* recent;    // File › Recent
 
 public slots:
     // Connection.
@@ -108,10 +116,15 @@ public slots:
     // Camera frames and pictures to and from files.
     void saveImageClicked();
     void loadImageClicked();
+    // LUT files: Save LUT As… always asks for the file.
+    void saveLutAsClicked();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // A .lut or .raw file dropped on the window.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // The outcomes the camera session hands back, each the other half of a
@@ -143,6 +156,14 @@ private:
     void displayFrame();
     // An undo, a redo or a file replaced the table.
     void redrawTable();
+    // Training a colour: rectangles dragged over the camera images, and
+    // what is under the mouse.
+    void setUpTraining();
+    void selectRectangle(const QRect& pixels, bool remove);
+    void showPixelReadOut(const QPoint& pixel);
+    void showCellReadOut(int cell);
+    // The menu bar, the class keys and the recent tables.
+    void setUpMenu();
     // Camera settings.
     bool settingsPageActive() const;
     CameraSettings settingsOfControls() const;

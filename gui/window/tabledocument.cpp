@@ -12,7 +12,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QShortcut>
 
 #include <cstring>
 
@@ -34,14 +33,6 @@ TableDocument::TableDocument(QWidget* window, LUTView* view, QAbstractButton* un
     connect(history_, &TableHistory::tableSwapped, this, &TableDocument::tableReplaced);
     connect(undoButton_, &QAbstractButton::clicked, stack, &QUndoStack::undo);
     connect(redoButton_, &QAbstractButton::clicked, stack, &QUndoStack::redo);
-    // The window has no menu bar to hold the keys: they belong to the
-    // window as a whole.
-    auto* undoKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), window_);
-    connect(undoKey, &QShortcut::activated, stack, &QUndoStack::undo);
-    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}) {
-        auto* redoKey = new QShortcut(keys, window_);
-        connect(redoKey, &QShortcut::activated, stack, &QUndoStack::redo);
-    }
     connect(stack, &QUndoStack::indexChanged, this, &TableDocument::showState);
     connect(stack, &QUndoStack::cleanChanged, this, &TableDocument::showState);
     showState();
@@ -57,6 +48,8 @@ bool TableDocument::unsaved() const
 // could name them; the other edits name their step before they run.
 void TableDocument::recordChange()
 {
+    if (namingLater_)
+        return;
     history_->record(nextStepText_.isEmpty() ? tr("Pick") : nextStepText_);
 }
 
@@ -65,6 +58,14 @@ void TableDocument::editAs(const QString& stepText, const std::function<void()>&
     nextStepText_ = stepText;
     edit();
     nextStepText_.clear();
+}
+
+void TableDocument::editNamedAfter(const std::function<QString()>& edit)
+{
+    namingLater_ = true;
+    const QString stepText = edit();
+    namingLater_ = false;
+    history_->record(stepText);
 }
 
 void TableDocument::takeCameraTable(const QByteArray& table)
@@ -108,9 +109,16 @@ void TableDocument::showState()
     emit historyChanged();
 }
 
-// The dialog starts in the folder of the last file saved. Only a regular
-// file keeps the table: a save to a device or FIFO leaves it unsaved.
 void TableDocument::save()
+{
+    if (file_.isEmpty())
+        saveAs();
+    else
+        writeTo(file_);
+}
+
+// The dialog starts in the folder of the last file saved.
+void TableDocument::saveAs()
 {
     const QString typed =
         QFileDialog::getSaveFileName(window_, tr("Save LUT"), lastFolder(LUT_SAVE_FOLDER), tr("LUT files (*.lut)"));
@@ -119,6 +127,13 @@ void TableDocument::save()
     const QString fileName = savingName(window_, typed, QStringLiteral("lut"), tr("Save LUT"));
     if (fileName.isEmpty())
         return;
+    writeTo(fileName);
+}
+
+// Only a regular file keeps the table: a save to a device or FIFO leaves it
+// unsaved.
+void TableDocument::writeTo(const QString& fileName)
+{
     QString why;
     if (!writeLutFile(fileName, view_->lutData(), false, &why)) {
         emit statusText(QStringLiteral("Error Saving LUT: ") + QFileInfo(fileName).fileName() + ' ' + why);
@@ -128,6 +143,7 @@ void TableDocument::save()
     if (QFileInfo(fileName).isFile()) {
         rememberFolder(LUT_SAVE_FOLDER, fileName);
         matchesFile(fileName);
+        emit fileUsed(fileName);
     }
 }
 
@@ -138,14 +154,24 @@ void TableDocument::load()
 {
     const QString fileName =
         QFileDialog::getOpenFileName(window_, tr("Load LUT"), lastFolder(LUT_LOAD_FOLDER), tr("LUT files (*.lut)"));
-    if (fileName.isEmpty())
-        return;
+    if (!fileName.isEmpty())
+        loadFile(fileName);
+}
+
+bool TableDocument::loadFile(const QString& fileName)
+{
     unsigned char table[LUT_SIZE];
     QString why;
     if (!readLutFile(fileName, table, &why)) {
         emit statusText(QStringLiteral("Error Loading LUT: ") + QFileInfo(fileName).fileName() + ' ' + why);
-        return;
+        return false;
     }
+    takeFileTable(fileName, table);
+    return true;
+}
+
+void TableDocument::takeFileTable(const QString& fileName, const unsigned char* table)
+{
     std::memcpy(view_->lutData(), table, LUT_SIZE);
     rememberFolder(LUT_LOAD_FOLDER, fileName);
     history_->record(tr("Load LUT"));
@@ -162,6 +188,7 @@ void TableDocument::load()
     emit statusText(loaded);
     // The table was written directly, without lutChanged().
     emit tableReplaced();
+    emit fileUsed(fileName);
 }
 
 bool TableDocument::mayClose()

@@ -1,6 +1,6 @@
 // The colour table as the user's document: every change of it one undo
-// step (Ctrl+Z, Ctrl+Shift+Z or Ctrl+Y, and the Undo and Redo buttons), the
-// file it last came from or went to, the window title that names that file
+// step (the Undo and Redo buttons here; the menu's Undo and Redo with their
+// keys follow the same stack), the file it last came from or went to, the window title that names that file
 // and marks unsaved changes with "*", LUT files saved and loaded, and the
 // question before closing over unsaved changes.
 #pragma once
@@ -19,7 +19,7 @@ class TableHistory;
 class TableDocument : public QObject {
     Q_OBJECT
 public:
-    // window: the title's and the dialogs' window, whose keys undo and redo.
+    // window: the title's and the dialogs' window.
     TableDocument(QWidget* window, LUTView* view, QAbstractButton* undoButton, QAbstractButton* redoButton);
 
     TableHistory* history() const { return history_; }
@@ -29,6 +29,9 @@ public:
     // without a name (a pick in the camera image or the 3-D view) are
     // steps named "Pick".
     void editAs(const QString& stepText, const std::function<void()>& edit);
+    // Runs an edit whose step is named after what it did: edit returns the
+    // name once the change is made. Nothing changed, no step.
+    void editNamedAfter(const std::function<QString()>& edit);
     // The camera's table, read whole, replaces the table as one undo step;
     // it comes from no file and is saved as the camera holds it.
     void takeCameraTable(const QByteArray& table);
@@ -39,8 +42,19 @@ public:
     // The file dialogs and the files; each says how it went in the status
     // line (statusText), except when the user cancelled a dialog: then
     // nothing changes and nothing is said.
+    // Save writes to the file the table came from or last went to without
+    // asking, and asks only while there is none; Save As always asks.
     void save();
+    void saveAs();
     void load();
+    // A table file chosen without the dialog (a recent table): read whole
+    // and checked as Load does. True when it replaced the table.
+    bool loadFile(const QString& fileName);
+    // A table file's 4096 bytes, already read and checked, replace the table
+    // as one undo step; the table now matches that file.
+    void takeFileTable(const QString& fileName, const unsigned char* table);
+    // The file the table last came from or went to; empty before any.
+    QString fileName() const { return file_; }
     // True when the window may close: nothing unsaved, or the user saved
     // the table to a file or chose to discard it.
     bool mayClose();
@@ -53,12 +67,15 @@ signals:
     void historyChanged();
     // For the status line.
     void statusText(const QString& text);
+    // The table was loaded from this file or saved to it.
+    void fileUsed(const QString& fileName);
 
 private:
     void recordChange();
     void matchesFile(const QString& fileName);
     void markSaved();
     void showState();
+    void writeTo(const QString& fileName);
 
     QWidget* window_;
     LUTView* view_;
@@ -66,5 +83,6 @@ private:
     QAbstractButton* redoButton_;
     TableHistory* history_;
     QString nextStepText_;  // names the change under way; empty for a pick
+    bool namingLater_ = false;  // the change under way is named once it is made
     QString file_;          // the file the table last came from or went to
 };

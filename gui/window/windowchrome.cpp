@@ -1,10 +1,12 @@
 // What the window shows of its own state besides the status line: the
-// connection lamp beside Connect, a swatch and the cell count of each colour
-// class, the region results as a table, the stream's frame rate, and the
-// whole-number zoom of the three camera images.
+// connection lamp beside Connect, a swatch and the coverage of each colour
+// class, the read-out of what is under the mouse, the region results as a
+// table, the stream's frame rate, and the whole-number zoom of the three
+// camera images.
 #include "windowchrome.h"
 
 #include "camerasession.h"
+#include "readout.h"
 
 #include <QPainter>
 #include <QSettings>
@@ -15,14 +17,10 @@
 namespace {
 const int CLASS_COUNT = 8;
 const int STATUS_LINES = 3;           // the status area's height; longer texts scroll
+const int REGION_ROWS = 8;            // the region table's rows shown without scrolling
 const qint64 RATE_WINDOW_NS = 1000000000;  // the frame rate is averaged over about this long
 const int LAMP_SIZE = 12;
 const int SWATCH_SIZE = 13;
-
-QString className(int colorClass)
-{
-    return colorClass == 0 ? QStringLiteral("Background") : QStringLiteral("Color %1").arg(colorClass);
-}
 
 QPixmap swatch(const QColor& color, int size)
 {
@@ -83,8 +81,21 @@ void WindowChrome::setUpDisplay()
     // text can make the window grow.
     ui.statusArea->setFixedHeight(STATUS_LINES * ui.status->fontMetrics().lineSpacing() + 4);
 
-    // A swatch and the cell count beside each class button; the buttons
-    // keep their place and size.
+    // One line under the status line for what is under the mouse; its text
+    // never changes the window's size.
+    readOut_ = new QLabel(window_);
+    readOut_->setObjectName(QStringLiteral("readOut"));
+    readOut_->setFixedHeight(ui.status->fontMetrics().lineSpacing() + 2);
+    readOut_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    readOut_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ui.verticalLayout_status->addWidget(readOut_);
+
+    // A swatch and the coverage beside each class button; the buttons keep
+    // their place and size, the group grows to the right for the widest
+    // coverage text.
+    const int coverageWidth = ui.groupBox->fontMetrics().horizontalAdvance(
+                                  coverageText(QString(), {LUT_SIZE, FRAME_SIZE, 1.0}).trimmed()) + 4;
+    ui.groupBox->setMinimumWidth(std::max(ui.groupBox->minimumWidth(), 112 + SWATCH_SIZE + 6 + coverageWidth + 6));
     for (int k = 0; k < CLASS_COUNT; ++k) {
         const int top = 10 + 20 * k;
         auto* classSwatch = new QLabel(ui.groupBox);
@@ -93,16 +104,28 @@ void WindowChrome::setUpDisplay()
         classSwatch->setPixmap(swatch(ui.lutView->classColor(k), SWATCH_SIZE));
         classCounts_[k] = new QLabel(ui.groupBox);
         classCounts_[k]->setObjectName(QStringLiteral("classCount%1").arg(k));
-        classCounts_[k]->setGeometry(112 + SWATCH_SIZE + 6, top, 70, 17);
+        classCounts_[k]->setGeometry(112 + SWATCH_SIZE + 6, top, coverageWidth, 17);
     }
     updateClassCounts();
 
     const int rowHeight = ui.regionTable->fontMetrics().height() + 4;
     ui.regionTable->verticalHeader()->setDefaultSectionSize(rowHeight);
     ui.regionTable->verticalHeader()->setMinimumSectionSize(rowHeight);
-    ui.regionTable->setFixedHeight(ui.regionTable->horizontalHeader()->sizeHint().height() + 3 * rowHeight + 2);
+    ui.regionTable->setFixedHeight(ui.regionTable->horizontalHeader()->sizeHint().height() + REGION_ROWS * rowHeight +
+                                   2 * ui.regionTable->frameWidth());
     ui.regionTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ui.regionTable->horizontalHeader()->setStretchLastSection(true);
+    // Beside the result image: wide enough for the widest row (swatch and
+    // class, five digits, the largest box), so that its columns never
+    // scroll.
+    const QFontMetrics tableMetrics = ui.regionTable->fontMetrics();
+    const int cellPadding = 12;
+    ui.regionTable->setMinimumWidth(
+        10 + 4 + tableMetrics.horizontalAdvance(QStringLiteral("Color 7")) + cellPadding +
+        std::max(tableMetrics.horizontalAdvance(QStringLiteral("Count")),
+                 tableMetrics.horizontalAdvance(QStringLiteral("19200"))) + cellPadding +
+        tableMetrics.horizontalAdvance(QStringLiteral("(159,119)-(159,119)")) + cellPadding +
+        2 * ui.regionTable->frameWidth());
 
     // The rows of small buttons keep to the left at their own size.
     ui.verticalLayout_original->setAlignment(ui.horizontalLayout_imagefile, Qt::AlignLeft);
@@ -153,16 +176,22 @@ void WindowChrome::showConnectionState()
     updateControlHints();
 }
 
+// Per class, the table cells it holds and the share of the frame's pixels
+// it covers, counted afresh: this runs after every edit and every frame.
+// The class button beside it names the class; the tooltip says it whole.
 void WindowChrome::updateClassCounts()
 {
-    int counts[256] = {};
-    const unsigned char* lut = ui.lutView->lutData();
-    for (int i = 0; i < LUT_SIZE; ++i)
-        ++counts[lut[i]];
+    const std::array<LUTView::ClassCoverage, LUTView::CLASS_COUNT> coverage = ui.lutView->classCoverage();
     for (int k = 0; k < CLASS_COUNT; ++k) {
-        classCounts_[k]->setText(counts[k] == 1 ? QStringLiteral("1 cell") : QStringLiteral("%1 cells").arg(counts[k]));
-        classCounts_[k]->setToolTip(QStringLiteral("Table cells in %1").arg(className(k)));
+        classCounts_[k]->setText(coverageText(QString(), coverage[size_t(k)]).trimmed());
+        classCounts_[k]->setToolTip(coverageText(defaultClassName(k), coverage[size_t(k)]) +
+                                    QStringLiteral(": table cells in the class and the share of the picture they cover"));
     }
+}
+
+void WindowChrome::showReadOut(const QString& text)
+{
+    readOut_->setText(text);
 }
 
 // One row per region found, in the camera's order, as the status text lists
@@ -176,7 +205,7 @@ void WindowChrome::showRegionTable(const RegionTable& table)
             continue;
         const int row = ui.regionTable->rowCount();
         ui.regionTable->insertRow(row);
-        auto* colorClass = new QTableWidgetItem(region.color < CLASS_COUNT ? className(region.color)
+        auto* colorClass = new QTableWidgetItem(region.color < CLASS_COUNT ? defaultClassName(region.color)
                                                                            : QString::number(region.color));
         colorClass->setIcon(QIcon(swatch(ui.lutView->classColor(region.color), 10)));
         auto* count = new QTableWidgetItem(QString::number(region.pixelCount));

@@ -1,7 +1,7 @@
 // What the window shows of its own state and remembers of it, besides the
 // camera's pictures and the status line:
-//  - the connection lamp, the class swatches and cell counts, the region
-//    list, the stream's frame rate and the zoom of the camera images
+//  - the connection lamp, the class swatches and coverage, the read-out
+//    of what is under the mouse, the region list, the stream's frame rate and the zoom of the camera images
 //    (windowchrome.cpp);
 //  - the camera operation under way beside the status line, with its
 //    progress and Cancel (Esc), and the controls that would start another
@@ -45,6 +45,9 @@ public:
 
     void showConnectionState();
     void updateClassCounts();
+    // What is under the mouse, in its line under the status line; empty
+    // clears it.
+    void showReadOut(const QString& text);
     void showRegionTable(const RegionTable& table);
     void clearRegionTable();
     // A picture of the stream came (or failed to).
@@ -88,6 +91,7 @@ private:
     ControlGate gate_;
     QTimer* operationDelay_;  // shows the operation once it has run a moment
     QLabel* classCounts_[8];  // beside the class buttons
+    QLabel* readOut_;         // under the status line
     QElapsedTimer streamClock_;
     std::deque<qint64> streamFrames_;         // times (ns) of the stream's recent frames
     QHash<QWidget*, QString> controlPurpose_;  // what each control does

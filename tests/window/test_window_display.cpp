@@ -294,8 +294,11 @@ TEST(WindowZoomFit, LargestZoomThatFitsTheWindow)
 TEST(WindowClasses, SwatchAndCellCountFollowEveryTableChange)
 {
     LumeyeGUI window;
+    // The cells part of the coverage beside the class button.
     auto countText = [&](int colorClass) {
-        return window.findChild<QLabel*>(QStringLiteral("classCount%1").arg(colorClass))->text();
+        return window.findChild<QLabel*>(QStringLiteral("classCount%1").arg(colorClass))
+            ->text()
+            .section(QStringLiteral(" \u00B7 "), 0, 0);
     };
     for (int k = 0; k < 8; ++k) {
         const QLabel* swatch = window.findChild<QLabel*>(QStringLiteral("classSwatch%1").arg(k));

@@ -273,11 +273,13 @@ TEST_F(WindowHistory, TitleNamesTheFileAndMarksChanges)
     EXPECT_EQ(fresh.windowTitle(), "LumeyeGUI*");
 }
 
-// Closing over unsaved changes asks: Save saves to a file and closes only
-// when the table was saved; Discard closes; Cancel stays.
+// Closing over unsaved changes asks: Save saves (to the table's own file
+// without a dialog, else to a file chosen) and closes only when the table
+// was saved; Discard closes; Cancel stays.
 struct CloseCase {
     const char* name;
     QMessageBox::StandardButton answer;
+    bool fromFile;         // the table was loaded from start.lut
     const char* fileName;  // for the save dialog; null cancels it
     bool closes;
 };
@@ -290,10 +292,17 @@ TEST_P(CloseQuestion, AnswerDecides)
 {
     const CloseCase& c = GetParam();
     window.show();
-    startEditing();
-    ui.radioButton3->click();
-    ui.pushButton_erase->click();
+    if (c.fromFile) {
+        startEditing();
+        ui.radioButton3->click();
+        ui.pushButton_erase->click();
+    } else {
+        loadFrame(halvesFrame());
+        ui.radioButton3->click();
+        clickImage(QPointF(40, 60));
+    }
     const Table edited = tableOf(window);
+    ASSERT_TRUE(window.history->unsaved());
 
     DialogAnswer answer(c.fileName ? path(c.fileName) : QString(), QString(), c.answer);
     EXPECT_EQ(window.close(), c.closes);
@@ -303,14 +312,18 @@ TEST_P(CloseQuestion, AnswerDecides)
     if (c.fileName) {
         EXPECT_EQ(readFile(path(c.fileName)), bytesOf(edited));
     }
+    if (c.fromFile) {
+        EXPECT_EQ(readFile(path("start.lut")) == bytesOf(edited), c.answer == QMessageBox::Save);
+    }
     EXPECT_EQ(tableOf(window), edited);
 }
 
 const CloseCase CLOSE_CASES[] = {
-    {"SaveToAFile", QMessageBox::Save, "kept.lut", true},
-    {"SaveButCancelTheFileDialog", QMessageBox::Save, nullptr, false},
-    {"Discard", QMessageBox::Discard, nullptr, true},
-    {"Cancel", QMessageBox::Cancel, nullptr, false},
+    {"SaveToAFile", QMessageBox::Save, false, "kept.lut", true},
+    {"SaveButCancelTheFileDialog", QMessageBox::Save, false, nullptr, false},
+    {"SaveToTheTablesOwnFile", QMessageBox::Save, true, nullptr, true},
+    {"Discard", QMessageBox::Discard, true, nullptr, true},
+    {"Cancel", QMessageBox::Cancel, true, nullptr, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(EachAnswer, CloseQuestion, ::testing::ValuesIn(CLOSE_CASES),

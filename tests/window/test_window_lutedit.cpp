@@ -195,7 +195,7 @@ struct WindowLutFiles : WindowLutEdit {
     QString save(const QString& answer)
     {
         DialogAnswer dialog(answer);
-        window.saveLutClicked();
+        window.saveLutAsClicked();
         return dialog.startFolder;
     }
     QString load(const QString& answer)
@@ -365,14 +365,14 @@ TEST_F(WindowLutFiles, SaveAddsTheExtension)
     ui.status->setText("before");
     {
         DialogAnswer keep(path("ball"), QString(), QMessageBox::No);
-        window.saveLutClicked();
+        window.saveLutAsClicked();
         EXPECT_EQ(keep.questions, QStringList{"ball.lut already exists.\nDo you want to replace it?"});
     }
     EXPECT_EQ(ui.status->text(), "before");
     EXPECT_EQ(readFile(path("ball.lut")), first);
     {
         DialogAnswer replace(path("ball"), QString(), QMessageBox::Yes);
-        window.saveLutClicked();
+        window.saveLutAsClicked();
         EXPECT_EQ(replace.questions.size(), 1);
     }
     EXPECT_EQ(readFile(path("ball.lut")), QByteArray(LUT_SIZE, '\x06'));
@@ -432,7 +432,7 @@ TEST_F(WindowLutFiles, DialogsStartInTheLastFolders)
     LumeyeGUI next;
     {
         DialogAnswer dialog{QString()};
-        next.saveLutClicked();
+        next.saveLutAsClicked();
         EXPECT_EQ(dialog.startFolder, path("saved"));
     }
     {

@@ -65,7 +65,7 @@ struct WindowWithFiles : ::testing::Test {
     void saveLut(const QString& name)
     {
         DialogAnswer answer(name);
-        window.saveLutClicked();
+        window.saveLutAsClicked();
     }
     void loadImage(const QString& name)
     {

@@ -1,7 +1,8 @@
 // Renders the main window at work to PNG files for a look, driven as a user
 // would drive it: against the camera emulator on a pseudo-terminal linked
 // as COM3, it connects, captures a picture, picks the scene's objects into
-// classes with clicks on the camera image, takes the last pick back and
+// classes with clicks on the camera image (the orange ball with a drag over
+// it), takes the last pick back and
 // brings it back, flashes the table, lets the camera find the regions,
 // turns the 3-D view with a drag, streams, is refused a LUT file one byte
 // short, and at last captures through the slow CM5 link, shown while the
@@ -135,7 +136,18 @@ int main(int argc, char** argv)
     const std::vector<SceneObject> objects = camsim_scene_objects(0, seed);
     for (size_t i = 0; i < objects.size() && i < 5; ++i) {
         classes[i]->click();
-        const QPoint at = onScreen(objects[i], ui.originalImage->zoom());
+        const int zoom = ui.originalImage->zoom();
+        const QPoint at = onScreen(objects[i], zoom);
+        if (i == 0) {
+            // A drag over the inside of the ball, so no wall comes along.
+            const int inside = objects[i].width / 3;
+            const QPoint from = at - QPoint(inside, inside) * zoom;
+            const QPoint to = at + QPoint(inside, inside) * zoom;
+            sendMouse(ui.originalImage, QEvent::MouseButtonPress, from, Qt::LeftButton);
+            sendMouse(ui.originalImage, QEvent::MouseMove, to, Qt::LeftButton);
+            sendMouse(ui.originalImage, QEvent::MouseButtonRelease, to, Qt::NoButton);
+            continue;
+        }
         sendMouse(ui.originalImage, QEvent::MouseMove, at, Qt::NoButton);
         sendMouse(ui.originalImage, QEvent::MouseButtonRelease, at, Qt::NoButton);
     }
@@ -177,7 +189,19 @@ int main(int argc, char** argv)
     ui.pushButton_stream->click();
     window.timerTick();
     settle(1500);
-    window.grab().save(folder + "/window_stream.png");
+    // A drag under way over the blue box in the overlay: the rectangle is
+    // drawn and the read-out names the pixel under the mouse.
+    {
+        const int zoom = ui.overlayImage->zoom();
+        const SceneObject& box = objects[1];
+        const QPoint from((box.left - 2) * zoom, (box.top - 2) * zoom);
+        const QPoint to((box.left + box.width / 2) * zoom, (box.top + box.height / 2) * zoom);
+        sendMouse(ui.overlayImage, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        sendMouse(ui.overlayImage, QEvent::MouseMove, to, Qt::LeftButton);
+        settle();
+        window.grab().save(folder + "/window_stream.png");
+        sendMouse(ui.overlayImage, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
     ui.pushButton_stream->click();
     settleSession(window);
 

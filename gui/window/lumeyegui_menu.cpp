@@ -1,0 +1,93 @@
+// The menu bar and what comes with it: every entry does what its button
+// does (choosing it clicks the button, and it is on, off or checked as the
+// button is), Undo and Redo follow the table's history, the number keys
+// choose the class, File › Recent lists the last tables loaded or saved,
+// and a table or frame file dropped on the window is taken in.
+#include "lumeyegui.h"
+
+#include "buttonaction.h"
+#include "classkeys.h"
+#include "droppedfile.h"
+#include "recenttables.h"
+#include "tabledocument.h"
+#include "tablehistory.h"
+#include "windowmenubar.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+
+#include <cstring>
+
+namespace {
+// The settings group of File › Recent.
+const char RECENT_TABLES_GROUP[] = "recentTables";
+}  // namespace
+
+void LumeyeGUI::setUpMenu()
+{
+    menuBar = new WindowMenuBar(this);
+    layout()->setMenuBar(menuBar);
+    const WindowMenuBar::Commands& c = menuBar->commands;
+    mirrorButton(c.loadLut, ui.pushButton_load);
+    mirrorButton(c.saveLut, ui.pushButton_save);
+    mirrorButton(c.loadImage, ui.pushButton_loadImage);
+    mirrorButton(c.saveImage, ui.pushButton_saveImage);
+    mirrorButton(c.eraseColor, ui.pushButton_erase);
+    mirrorButton(c.eraseLut, ui.eraseLut);
+    mirrorButton(c.connect, ui.pushButton_connect);
+    mirrorButton(c.sampleImage, ui.pushButton_sample);
+    mirrorButton(c.stream, ui.pushButton_stream);
+    mirrorButton(c.flashLut, ui.WriteLUT);
+    mirrorButton(c.readLut, ui.readLUT);
+    connect(c.saveLutAs, &QAction::triggered, this, &LumeyeGUI::saveLutAsClicked);
+    // Closing asks about unsaved changes as the window's close button does.
+    connect(c.quit, &QAction::triggered, this, &QWidget::close);
+    menuBar->followUndoStack(history->stack());
+
+    auto* classKeys = new ClassKeys(this);
+    connect(classKeys, &ClassKeys::classChosen, this, [this](int colorClass) {
+        if (QAbstractButton* button = ui.buttonGroup->button(colorClass))
+            button->click();
+    });
+
+    recent = new RecentTables(QString::fromLatin1(RECENT_TABLES_GROUP), this);
+    recent->showIn(menuBar->recentTables);
+    connect(recent, &RecentTables::tableChosen, table, &TableDocument::loadFile);
+    connect(recent, &RecentTables::message, ui.status, &QLabel::setText);
+    connect(table, &TableDocument::fileUsed, recent, &RecentTables::add);
+
+    setAcceptDrops(true);
+}
+
+void LumeyeGUI::saveLutAsClicked()
+{
+    table->saveAs();
+}
+
+void LumeyeGUI::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (offersFiles(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+// A table as Load LUT takes one (one undo step, then File › Recent), a
+// frame as Load Image takes one; anything else changes nothing and the
+// status line says why.
+void LumeyeGUI::dropEvent(QDropEvent* event)
+{
+    const DroppedFile dropped = readDroppedFile(event->mimeData());
+    switch (dropped.kind) {
+    case DroppedFile::Table:
+        table->takeFileTable(dropped.fileName, reinterpret_cast<const unsigned char*>(dropped.bytes.constData()));
+        break;
+    case DroppedFile::Frame:
+        showFrame(dropped.bytes);
+        ui.status->setText(QStringLiteral("Image Loaded Successfully"));
+        break;
+    case DroppedFile::Refused:
+        ui.status->setText(dropped.refusal);
+        break;
+    }
+    event->acceptProposedAction();
+}

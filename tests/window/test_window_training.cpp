@@ -1,0 +1,265 @@
+// Training a colour on the emulator's scene through the real widgets: a
+// rectangle dragged over the camera image or the overlay adds the cells of
+// all its pixels to the class as one undo step, Shift-drag takes them out,
+// a short drag stays a click; the coverage beside each class button; the
+// read-out line under the status line.
+#include "camsim_scene.h"
+#include "tablehistory.h"
+#include "window_files.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <set>
+
+namespace {
+const uint32_t SCENE_SEED = 1;
+
+QByteArray sceneFrame()
+{
+    QByteArray frame(FRAME_SIZE, '\0');
+    camsim_render_scene(0, SCENE_SEED, reinterpret_cast<uint8_t*>(frame.data()));
+    return frame;
+}
+
+// The orange ball's bounding box in camera pixels.
+QRect orangeBall()
+{
+    const SceneObject ball = camsim_scene_objects(0, SCENE_SEED)[0];
+    return QRect(ball.left, ball.top, ball.width, ball.height);
+}
+
+struct WindowTraining : WindowWithFiles {
+    QUndoStack* steps = window.history->stack();
+
+    void SetUp() override
+    {
+        loadFrame(sceneFrame());
+        ASSERT_EQ(ui.status->text(), "Image Loaded Successfully");
+        ui.radioButton2->click();
+    }
+
+    // The screen point at the centre of a camera pixel, at the view's zoom.
+    static QPoint onScreen(const PixelImageView* view, QPoint pixel)
+    {
+        const int zoom = view->zoom();
+        return pixel * zoom + QPoint(zoom / 2, zoom / 2);
+    }
+    static void mouse(QWidget* view, QEvent::Type type, QPoint at, Qt::MouseButtons held,
+                      Qt::KeyboardModifiers keys)
+    {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, QPointF(at), button, held, keys);
+        QCoreApplication::sendEvent(view, &event);
+    }
+    // Press on one corner, move through the middle to the other, release.
+    void drag(PixelImageView* view, const QRect& pixels, Qt::KeyboardModifiers keys = Qt::NoModifier)
+    {
+        const QPoint from = onScreen(view, pixels.topLeft());
+        const QPoint to = onScreen(view, pixels.bottomRight());
+        mouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton, keys);
+        mouse(view, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton, keys);
+        mouse(view, QEvent::MouseMove, to, Qt::LeftButton, keys);
+        mouse(view, QEvent::MouseButtonRelease, to, Qt::NoButton, keys);
+    }
+    std::set<int> cellsOf(const QRect& pixels) const
+    {
+        std::set<int> cells;
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+                cells.insert(ui.lutView->frameCellAt(QPoint(x, y)));
+        return cells;
+    }
+    // A frame pixel whose cell is none of these.
+    QPoint pixelOutside(const std::set<int>& cells) const
+    {
+        for (int x = 0; x < FRAME_WIDTH; ++x)
+            for (int y = 0; y < FRAME_HEIGHT; ++y)
+                if (!cells.count(ui.lutView->frameCellAt(QPoint(x, y))))
+                    return QPoint(x, y);
+        ADD_FAILURE() << "every pixel's cell is among them";
+        return QPoint();
+    }
+    QString readOut() const { return window.findChild<QLabel*>("readOut")->text(); }
+};
+
+struct DragCase {
+    const char* name;
+    PixelImageView* (*view)(Ui::LumeyeGUIClass& ui);
+};
+
+void PrintTo(const DragCase& c, std::ostream* out) { *out << c.name; }
+
+struct DragOnView : WindowTraining, ::testing::WithParamInterface<DragCase> {
+    PixelImageView* view() { return GetParam().view(ui); }
+};
+
+// Every pixel of the rectangle ends in the class, nothing else changes, and
+// it is one step, named after it, that Ctrl+Z takes back whole.
+TEST_P(DragOnView, AddsEveryPixelOfTheRectangleAsOneStep)
+{
+    const QRect ball = orangeBall();
+    const std::set<int> cells = cellsOf(ball);
+    ASSERT_GT(cells.size(), 1u) << "the ball and the wall around it should differ";
+    const Table before = tableOf(window);
+    const int stepsBefore = steps->count();
+
+    drag(view(), ball);
+
+    const Table after = tableOf(window);
+    for (int cell = 0; cell < LUT_SIZE; ++cell)
+        EXPECT_EQ(after[size_t(cell)], cells.count(cell) ? 2 : before[size_t(cell)]) << "cell " << cell;
+    ASSERT_EQ(steps->count(), stepsBefore + 1);
+    EXPECT_EQ(steps->text(steps->count() - 1), QString("Add %1 pixels to Color 2").arg(ball.width() * ball.height()));
+
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 10000));
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(tableOf(window), before);
+}
+
+// Shift-drag over part of the ball takes out of the class the cells of
+// those pixels that were in it, and only those; other classes keep theirs.
+TEST_P(DragOnView, ShiftDragRemovesTheCellsFromTheClass)
+{
+    const QRect ball = orangeBall();
+    drag(view(), ball);
+    // A cell of the frame outside the ball's, held by another class.
+    const int otherCell = ui.lutView->frameCellAt(pixelOutside(cellsOf(ball)));
+    window.ui.lutView->lutData()[otherCell] = 5;
+    const Table added = tableOf(window);
+
+    const QRect middle = ball.adjusted(3, 3, -3, -3);
+    const std::set<int> removed = cellsOf(middle);
+    int pixelsInClass = 0;
+    for (int x = middle.left(); x <= middle.right(); ++x)
+        for (int y = middle.top(); y <= middle.bottom(); ++y)
+            pixelsInClass += added[size_t(ui.lutView->frameCellAt(QPoint(x, y)))] == 2;
+    drag(view(), middle, Qt::ShiftModifier);
+
+    const Table after = tableOf(window);
+    for (int cell = 0; cell < LUT_SIZE; ++cell) {
+        const int expected = removed.count(cell) && added[size_t(cell)] == 2 ? 0 : added[size_t(cell)];
+        EXPECT_EQ(after[size_t(cell)], expected) << "cell " << cell;
+    }
+    EXPECT_EQ(steps->text(steps->count() - 1), QString("Remove %1 pixels from Color 2").arg(pixelsInClass));
+}
+
+const DragCase DRAG_CASES[] = {
+    {"CameraImage", [](Ui::LumeyeGUIClass& ui) -> PixelImageView* { return ui.originalImage; }},
+    {"Overlay", [](Ui::LumeyeGUIClass& ui) { return ui.overlayImage; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(EachImage, DragOnView, ::testing::ValuesIn(DRAG_CASES),
+                         [](const ::testing::TestParamInfo<DragCase>& info) { return std::string(info.param.name); });
+
+// A press that moves less than the drag distance is today's click: the one
+// cell under the release, named as a pick.
+TEST_F(WindowTraining, ShortDragOnTheCameraImageIsAClick)
+{
+    const QPoint centre = orangeBall().center();
+    const QPoint at = onScreen(ui.originalImage, centre);
+    const QPoint nearby = at + QPoint(PixelImageView::DRAG_DISTANCE - 1, 0);
+    mouse(ui.originalImage, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::NoModifier);
+    mouse(ui.originalImage, QEvent::MouseMove, nearby, Qt::LeftButton, Qt::NoModifier);
+    mouse(ui.originalImage, QEvent::MouseButtonRelease, nearby, Qt::NoButton, Qt::NoModifier);
+
+    const Table after = tableOf(window);
+    EXPECT_EQ(std::count(after.begin(), after.end(), 2), 1);
+    EXPECT_EQ(steps->text(steps->count() - 1), "Pick");
+}
+
+// The text beside each class button: its table cells and the share of the
+// frame's pixels whose cell holds it, counted here from the frame and the
+// table, after an edit and after a new frame.
+TEST_F(WindowTraining, CoverageBesideEachClassFollowsEditsAndFrames)
+{
+    const auto expectCoverage = [this](const char* when) {
+        const unsigned char* lut = ui.lutView->lutData();
+        int pixelsOf[256] = {};
+        for (int x = 0; x < FRAME_WIDTH; ++x)
+            for (int y = 0; y < FRAME_HEIGHT; ++y)
+                ++pixelsOf[lut[ui.lutView->frameCellAt(QPoint(x, y))]];
+        for (int k = 0; k < 8; ++k) {
+            const int cells = static_cast<int>(std::count(lut, lut + LUT_SIZE, k));
+            const int pixels = pixelsOf[k];
+            const double percent = 100.0 * pixels / FRAME_SIZE;
+            const QString share = pixels > 0 && percent < 0.05 ? QString("< 0.1 %")
+                                                               : QString::number(percent, 'f', 1) + " %";
+            const QString expected =
+                QString("%1 %2 \u00B7 ").arg(cells).arg(cells == 1 ? "cell" : "cells") + share;
+            EXPECT_EQ(window.findChild<QLabel*>(QString("classCount%1").arg(k))->text(), expected)
+                << when << ", class " << k;
+        }
+    };
+    expectCoverage("fresh");
+    drag(ui.originalImage, orangeBall());
+    expectCoverage("after the drag");
+
+    QByteArray other = sceneFrame();
+    std::fill(other.begin(), other.begin() + FRAME_SIZE / 2, char(0x37));
+    loadFrame(other);
+    expectCoverage("after another frame");
+    ui.pushButton_undo->click();
+    expectCoverage("after undo");
+}
+
+// Over the camera images: where, the colour, the cell and the class, in the
+// line under the status line; the status line keeps its colour read-out.
+// Over the 3-D view: the cell, its pixels and its class. Leaving clears it.
+TEST_F(WindowTraining, ReadOutsTellWhatIsUnderTheMouse)
+{
+    const QRect ball = orangeBall();
+    drag(ui.originalImage, ball);
+    const QPoint centre = ball.center();
+    const int cell = ui.lutView->frameCellAt(centre);
+    const QString where = QString("x %1, y %2").arg(centre.x()).arg(centre.y());
+    const QString components = QString("Y %1, Cr %2, Cb %3").arg(cell >> 8).arg((cell >> 4) & 15).arg(cell & 15);
+
+    for (PixelImageView* view : {static_cast<PixelImageView*>(ui.originalImage), ui.overlayImage}) {
+        ui.status->setText("before");
+        mouse(view, QEvent::MouseMove, onScreen(view, centre), Qt::NoButton, Qt::NoModifier);
+        EXPECT_TRUE(readOut().startsWith(where)) << readOut().toStdString();
+        EXPECT_TRUE(readOut().contains(components)) << readOut().toStdString();
+        EXPECT_TRUE(readOut().endsWith("Color 2")) << readOut().toStdString();
+        if (view == ui.originalImage) {
+            EXPECT_TRUE(ui.status->text().startsWith("RBG (")) << ui.status->text().toStdString();
+        }
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(view, &leave);
+        EXPECT_EQ(readOut(), "");
+    }
+
+    // A pixel of no cell of the ball's rectangle is in no class.
+    mouse(ui.originalImage, QEvent::MouseMove, onScreen(ui.originalImage, pixelOutside(cellsOf(ball))),
+          Qt::NoButton, Qt::NoModifier);
+    EXPECT_TRUE(readOut().endsWith("no class")) << readOut().toStdString();
+
+    // The 3-D view: find a point over a cell and move there.
+    const QSize size = ui.lutView->size();
+    for (int y = 0; y < size.height(); y += 2)
+        for (int x = 0; x < size.width(); x += 2) {
+            const int under = ui.lutView->cellAt(QPoint(x, y));
+            if (under < 0 || ui.lutView->cellPixelCount(under) < 2)
+                continue;
+            mouse(ui.lutView, QEvent::MouseMove, QPoint(x, y), Qt::NoButton, Qt::NoModifier);
+            const QString expected =
+                QString("Y %1, Cr %2, Cb %3 \u00B7 %4 pixels")
+                    .arg(under >> 8).arg((under >> 4) & 15).arg(under & 15).arg(ui.lutView->cellPixelCount(under));
+            EXPECT_TRUE(readOut().startsWith(expected)) << readOut().toStdString();
+            return;
+        }
+    ADD_FAILURE() << "no cell with pixels drawn in the 3-D view";
+}
+
+// However long the read-out, the window asks for no more room.
+TEST_F(WindowTraining, ReadOutNeverWidensTheWindow)
+{
+    window.show();
+    const QSize least = window.minimumSizeHint();
+    window.findChild<QLabel*>("readOut")->setText(QString(500, 'W'));
+    EXPECT_EQ(window.minimumSizeHint(), least);
+}
+}  // namespace
