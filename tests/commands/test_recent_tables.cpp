@@ -63,13 +63,27 @@ TEST_F(RecentTablesTest, SameFileByAnotherPathIsOneEntry)
     const QString ball = table("tables/ball.lut");
     const QString other = table("other.lut");
     const QString detour = folder.filePath("tables/../tables/./ball.lut");
-    const QString link = folder.filePath("latest.lut");
-    ASSERT_TRUE(QFile::link(ball, link));
 
     recent.add(ball);
     recent.add(other);
     recent.add(detour);
     EXPECT_EQ(recent.files(), QStringList({ball, other})) << "a detour is stored as the plain path";
+}
+
+// A symbolic link is the same file; on Windows QFile::link makes a shell
+// shortcut instead, a file of its own.
+TEST_F(RecentTablesTest, SymbolicLinkIsTheSameFile)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "QFile::link makes a shortcut file on Windows";
+#endif
+    const QString ball = table("tables/ball.lut");
+    const QString other = table("other.lut");
+    const QString link = folder.filePath("latest.lut");
+    ASSERT_TRUE(QFile::link(ball, link));
+
+    recent.add(ball);
+    recent.add(other);
     recent.add(link);
     EXPECT_EQ(recent.files(), QStringList({QFileInfo(link).absoluteFilePath(), other}));
 }
