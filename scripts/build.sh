@@ -8,6 +8,15 @@ shift
 # build in much less time than full debug information.  Options given after
 # the folder come later and win.
 flags="-O2 -g1 -DNDEBUG"
-cmake -S "$root" -B "$root/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMEYE_WERROR=ON \
+# A compiler cache outside the checkout, shared by every clone: paths under
+# the checkout are hashed relative to it, so a fresh clone (as CI makes)
+# finds what an earlier build compiled.
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_DIR=${CCACHE_DIR:-${LUMEYE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lumeye}/ccache}
+  export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$root" -B "$root/$dir" -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMEYE_WERROR=ON \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" "$@" >/dev/null
 cmake --build "$root/$dir" -- -j"$(nproc)"
