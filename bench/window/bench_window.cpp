@@ -16,7 +16,9 @@
 // The machine's load average is printed with the figures: a busy machine
 // shows in every one of them.
 //   bench_window [runs]
+//   bench_window resize     (only the resize steps)
 // The settings go to a temporary folder, never the user's.
+#include "buffermemory.h"
 #include "camsim.h"
 #include "lumeyegui.h"
 #include "lutview.h"
@@ -34,6 +36,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <unistd.h>
@@ -386,11 +389,14 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir settingsFolder;
     qputenv("XDG_CONFIG_HOME", settingsFolder.path().toLocal8Bit());
+    // The heap as the program sets it (a resize step's cost depends on it).
+    reuseFreedWindowBuffers();
     QApplication app(argc, argv);
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
     QCoreApplication::setOrganizationName(QStringLiteral("Lumeye"));
     QCoreApplication::setApplicationName(QStringLiteral("LumeyeGUI"));
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const bool resizeOnly = argc > 1 && std::strcmp(argv[1], "resize") == 0;
+    const int runs = argc > 1 && !resizeOnly ? std::max(1, std::atoi(argv[1])) : 3;
 
     QTemporaryDir workFolder;
     if (!factoryFileIn(workFolder)) {
@@ -401,8 +407,10 @@ int main(int argc, char** argv)
     getloadavg(load, 3);
     std::printf("load average %.2f %.2f %.2f on %ld processors; %d runs of each operation\n", load[0], load[1],
                 load[2], sysconf(_SC_NPROCESSORS_ONLN), runs);
-    for (const LinkType& link : LINKS)
-        benchLink(link, runs);
+    if (!resizeOnly) {
+        for (const LinkType& link : LINKS)
+            benchLink(link, runs);
+    }
     benchResize(40);
     getloadavg(load, 3);
     std::printf("load average at the end %.2f %.2f %.2f\n", load[0], load[1], load[2]);
