@@ -22,6 +22,7 @@
 #include "camsim.h"
 #include "lumeyegui.h"
 #include "lutview.h"
+#include "private_settings.h"
 #include "ptyport.h"
 
 #include <QApplication>
@@ -29,7 +30,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -388,11 +388,10 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir settingsFolder;
-    qputenv("XDG_CONFIG_HOME", settingsFolder.path().toLocal8Bit());
+    usePrivateSettings(settingsFolder.path());
     // The heap as the program sets it (a resize step's cost depends on it).
     reuseFreedWindowBuffers();
     QApplication app(argc, argv);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
     QCoreApplication::setOrganizationName(QStringLiteral("Lumeye"));
     QCoreApplication::setApplicationName(QStringLiteral("LumeyeGUI"));
     const bool resizeOnly = argc > 1 && std::strcmp(argv[1], "resize") == 0;

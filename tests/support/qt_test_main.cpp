@@ -3,6 +3,8 @@
 // Settings (the window's last run, the file dialogs' own) go to a temporary
 // folder, never the user's, and every test starts on empty settings, as on
 // a first start.
+#include "private_settings.h"
+
 #include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -26,11 +28,7 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     static QTemporaryDir settingsFolder;
-    qputenv("XDG_CONFIG_HOME", settingsFolder.path().toLocal8Bit());
-    for (QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
-        QSettings::setPath(QSettings::NativeFormat, scope, settingsFolder.path());
-        QSettings::setPath(QSettings::IniFormat, scope, settingsFolder.path());
-    }
+    usePrivateSettings(settingsFolder.path());
     gApplication = new QApplication(argc, argv);
 #ifdef _WIN32
     // On Windows (seen under Wine), Qt's own file dialog on the offscreen

@@ -17,13 +17,13 @@
 #include "camsim_scene.h"
 #include "dialog_answer.h"
 #include "lumeyegui.h"
+#include "private_settings.h"
 #include "ptyport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMouseEvent>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -80,9 +80,8 @@ bool parseSize(const char* text, QSize* size)
 int main(int argc, char** argv)
 {
     QTemporaryDir settingsFolder;
-    qputenv("XDG_CONFIG_HOME", settingsFolder.path().toLocal8Bit());
+    usePrivateSettings(settingsFolder.path());
     QApplication app(argc, argv);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
     QCoreApplication::setOrganizationName(QStringLiteral("Lumeye"));
     QCoreApplication::setApplicationName(QStringLiteral("LumeyeGUI"));
 
