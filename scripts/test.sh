@@ -23,11 +23,12 @@ qt_log=$(mktemp)
 trap 'rm -f "$log" "$qt_log"' EXIT
 
 # Qt for Windows takes about an hour when it is not cached yet: it builds
-# from the start, beside the Linux stages, at a lower priority so that it
-# takes the time they leave (their tests wait much of the time).  With the
-# cache it returns at once.  Should this run stop early, the build goes on
-# and completes the cache (a second run waits for it).
-nice -n 10 scripts/windows-qt.sh >"$qt_log" 2>&1 &
+# from the start, beside the Linux stages, in the scheduler's idle class so
+# that it takes only the time they leave (their tests wait much of the
+# time) and never delays an emulator's reply.  With the cache it returns at
+# once.  Should this run stop early, the build goes on and completes the
+# cache (a second run waits for it).
+chrt --idle 0 nice -n 19 scripts/windows-qt.sh >"$qt_log" 2>&1 &
 qt_pid=$!
 
 stage "build"
