@@ -19,17 +19,7 @@ stage() { echo "== $* (at ${SECONDS} s)"; }
 
 scripts/setup.sh wine
 log=$(mktemp)
-qt_log=$(mktemp)
-trap 'rm -f "$log" "$qt_log"' EXIT
-
-# Qt for Windows takes about an hour when it is not cached yet: it builds
-# from the start, beside the Linux stages, in the scheduler's idle class so
-# that it takes only the time they leave (their tests wait much of the
-# time) and never delays an emulator's reply.  With the cache it returns at
-# once.  Should this run stop early, the build goes on and completes the
-# cache (a second run waits for it).
-chrt --idle 0 nice -n 19 scripts/windows-qt.sh >"$qt_log" 2>&1 &
-qt_pid=$!
+trap 'rm -f "$log"' EXIT
 
 stage "build"
 scripts/build.sh build
@@ -53,12 +43,12 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 stage "fuzz targets, briefly (a target that crashes at once fails here)"
 scripts/fuzz.sh 20
 
+# Qt for Windows takes most of an hour when it is not cached yet (a fresh
+# machine); with the cache it returns at once.  It is built here, after
+# the Linux tests and not beside them: a build running beside them, even in
+# the scheduler's idle class, made the emulators miss reply deadlines.
 stage "Qt for Windows"
-if ! wait "$qt_pid"; then
-  cat "$qt_log"
-  exit 1
-fi
-grep -v '^/' "$qt_log" || true
+scripts/windows-qt.sh >/dev/null
 stage "Windows cross-build and installer"
 installer=$(scripts/windows.sh --tests | tail -n 1)
 stage "Windows tests under Wine"
