@@ -18,7 +18,6 @@
 //   bench_window [runs]
 //   bench_window resize     (only the resize steps)
 // The settings go to a temporary folder, never the user's.
-#include "buffermemory.h"
 #include "camsim.h"
 #include "lumeyegui.h"
 #include "lutview.h"
@@ -389,8 +388,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir settingsFolder;
     usePrivateSettings(settingsFolder.path());
-    // The heap as the program sets it (a resize step's cost depends on it).
-    reuseFreedWindowBuffers();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Lumeye"));
     QCoreApplication::setApplicationName(QStringLiteral("LumeyeGUI"));

@@ -1,4 +1,3 @@
-#include "buffermemory.h"
 #include "bus_hal_exit.h"
 #include "lumeyegui.h"
 #include "lumeyeicon.h"
@@ -10,7 +9,6 @@ int main(int argc, char* argv[])
 {
     // Killed or crashed, the program still gives the serial port back.
     bus_hal_release_on_exit();
-    reuseFreedWindowBuffers();
     QApplication app(argc, argv);
     // Where the window keeps its last run (QSettings): on Linux
     // ~/.config/Lumeye/LumeyeGUI.conf, on Windows the registry key
