@@ -43,7 +43,7 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 stage "fuzz targets, briefly (a target that crashes at once fails here)"
 scripts/fuzz.sh 20
 
-# Qt for Windows takes most of an hour when it is not cached yet (a fresh
+# Qt for Windows takes about 20 minutes when it is not cached yet (a fresh
 # machine); with the cache it returns at once.  It is built here, after
 # the Linux tests and not beside them: a build running beside them, even in
 # the scheduler's idle class, made the emulators miss reply deadlines.

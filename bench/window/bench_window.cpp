@@ -401,8 +401,10 @@ int main(int argc, char** argv)
     }
     double load[3] = {0, 0, 0};
     getloadavg(load, 3);
-    std::printf("load average %.2f %.2f %.2f on %ld processors; %d runs of each operation\n", load[0], load[1],
-                load[2], sysconf(_SC_NPROCESSORS_ONLN), runs);
+    std::printf("load average %.2f %.2f %.2f on %ld processors\n", load[0], load[1], load[2],
+                sysconf(_SC_NPROCESSORS_ONLN));
+    if (!resizeOnly)
+        std::printf("%d runs of each operation\n", runs);
     if (!resizeOnly) {
         for (const LinkType& link : LINKS)
             benchLink(link, runs);
