@@ -12,7 +12,8 @@
 //    limit, one picture per capture's wire time (command and reply, ten
 //    bits a byte);
 //  - the time a step of a window resize takes (resize and repaint), median
-//    and longest, as a ratio to 16 ms.
+//    and longest, as a ratio to 16 ms, for a drag out and one back, and
+//    what a fresh back buffer's memory costs this machine.
 // The machine's load average is printed with the figures: a busy machine
 // shows in every one of them.
 //   bench_window [runs]
@@ -38,6 +39,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -343,7 +345,53 @@ void benchLink(const LinkType& link, int runs)
     bench.stop();
 }
 
-// Steps of a resize drag of a window showing a captured picture.
+// One step of a resize: the new size, the window repainted and the events
+// that follow handled; its time in milliseconds.
+double resizeStep(LumeyeGUI& window, const QSize& size)
+{
+    QElapsedTimer clock;
+    clock.start();
+    window.resize(size);
+    window.repaint();
+    QApplication::processEvents();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// What this machine takes to paint a fresh block of memory the size of a
+// window's back buffer for the first time (a page fault per page), and to
+// paint it again once its pages are in place.
+void freshMemoryCost(const QSize& size, double& firstMs, double& againMs)
+{
+    const size_t bytes = size_t(size.width()) * size.height() * 4;
+    std::vector<double> first;
+    std::vector<double> again;
+    for (int run = 0; run < 5; ++run) {
+        void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            return;
+        QElapsedTimer clock;
+        clock.start();
+        std::memset(block, 0x5a, bytes);
+        first.push_back(double(clock.nsecsElapsed()) / 1e6);
+        clock.restart();
+        std::memset(block, 0xa5, bytes);
+        again.push_back(double(clock.nsecsElapsed()) / 1e6);
+        munmap(block, bytes);
+    }
+    firstMs = median(first);
+    againMs = median(again);
+}
+
+void printSteps(const char* what, const std::vector<double>& times)
+{
+    std::printf("  %s: median %.1f ms, longest %.1f ms; ratio of the longest to 16 ms %.2f\n", what,
+                median(times), longest(times), longest(times) / RESIZE_GOAL_MS);
+}
+
+// A resize drag of a window showing a captured picture, out and back. On
+// the way out every step needs a larger back buffer, which the platform
+// allocates afresh; on the way back X11 keeps the buffer it has, so those
+// steps show the window's own layout and painting.
 void benchResize(int steps)
 {
     LumeyeGUI window;
@@ -353,18 +401,22 @@ void benchResize(int steps)
     for (int i = 0; i < FRAME_SIZE; ++i)
         window.ui.lutView->frameData()[i] = static_cast<unsigned char>(i * 7);
     window.ui.lutView->renderLut();
-    std::vector<double> times;
-    for (int i = 0; i < steps; ++i) {
-        const QSize size(900 + 10 * i, 700 + 6 * i);
-        QElapsedTimer clock;
-        clock.start();
-        window.resize(size);
-        window.repaint();
-        QApplication::processEvents();
-        times.push_back(double(clock.nsecsElapsed()) / 1e6);
-    }
-    std::printf("  resize step: median %.1f ms, longest %.1f ms; ratio of the longest to 16 ms %.2f\n",
-                median(times), longest(times), longest(times) / RESIZE_GOAL_MS);
+    std::vector<double> growing;
+    std::vector<double> shrinking;
+    for (int i = 1; i <= steps; ++i)
+        growing.push_back(resizeStep(window, QSize(900 + 10 * i, 700 + 6 * i)));
+    const QSize largest = window.size();
+    for (int i = steps - 1; i >= 0; --i)
+        shrinking.push_back(resizeStep(window, QSize(900 + 10 * i, 700 + 6 * i)));
+    std::printf("  resize steps (%s platform):\n", qPrintable(QGuiApplication::platformName()));
+    printSteps("growing, a new back buffer each step", growing);
+    printSteps("shrinking", shrinking);
+    double firstMs = 0;
+    double againMs = 0;
+    freshMemoryCost(largest, firstMs, againMs);
+    std::printf("  painting fresh memory of the largest back buffer (%dx%d) takes this machine %.1f ms the first "
+                "time, %.1f ms once its pages are in place\n",
+                largest.width(), largest.height(), firstMs, againMs);
 }
 
 // A factory file of a few registers in a folder of its own, made the
