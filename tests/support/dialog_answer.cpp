@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 
 DialogAnswer::DialogAnswer(const QString& fileName, const QString& fileType, QMessageBox::StandardButton button)
@@ -38,9 +39,30 @@ void DialogAnswer::answer()
         if (!fileType_.isEmpty())
             dialog->selectNameFilter(fileType_);
         dialog->selectFile(fileName_);
+        // selectFile leaves the name field as it is while the field has the
+        // keyboard focus, which it gets once the dialog's window is active:
+        // on a busy machine that can come before the first look.
+        if (auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            nameField->setText(fileName_);
         answered_ = dialog;
         // Queued: accepting may open the question in a nested event loop,
         // which must find this timer free to fire again.
-        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        QPointer<QFileDialog> target(dialog);
+        QMetaObject::invokeMethod(
+            dialog, [this, target] { acceptOrGiveUp(target); }, Qt::QueuedConnection);
+    }
+}
+
+// A dialog that refuses the name stays open and would keep the slot, and the
+// test, waiting for ever: it is cancelled instead, so the test fails.
+void DialogAnswer::acceptOrGiveUp(QPointer<QFileDialog> dialog)
+{
+    if (!dialog)
+        return;
+    static_cast<QDialog*>(dialog.data())->accept();  // the file dialog's own, which may refuse
+    if (dialog && dialog->isVisible()) {
+        qWarning("DialogAnswer: the file dialog refused %s", qPrintable(fileName_));
+        refused = true;
+        dialog->reject();
     }
 }

@@ -2,9 +2,12 @@
 // for them every few milliseconds while it lives. A file dialog gets the
 // file name (and the file type, when one is given) or is cancelled when
 // the name is empty; a message box gets the button asked for, or Yes or OK
-// where it has no such button (the file dialog's own questions).
+// where it has no such button (the file dialog's own questions). A file
+// dialog that refuses the name and stays open is cancelled, so that a test
+// fails instead of waiting for ever.
 #pragma once
 
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
@@ -19,9 +22,11 @@ public:
     QString startFolder;     // where the first file dialog opened
     QStringList fileTypes;   // the file types the first file dialog offered
     QStringList questions;   // the texts of the message boxes answered
+    bool refused = false;    // a file dialog kept itself open after the answer
 
 private:
     void answer();
+    void acceptOrGiveUp(QPointer<QFileDialog> dialog);
 
     QString fileName_;
     QString fileType_;
