@@ -47,9 +47,10 @@ void DialogAnswer::answer()
         answered_ = dialog;
         // Queued: accepting may open the question in a nested event loop,
         // which must find this timer free to fire again.
+        // Bound to this answerer: a call still queued when it is gone is dropped.
         QPointer<QFileDialog> target(dialog);
         QMetaObject::invokeMethod(
-            dialog, [this, target] { acceptOrGiveUp(target); }, Qt::QueuedConnection);
+            this, [this, target] { acceptOrGiveUp(target); }, Qt::QueuedConnection);
     }
 }
 

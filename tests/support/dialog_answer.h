@@ -7,12 +7,13 @@
 // fails instead of waiting for ever.
 #pragma once
 
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+
+class QFileDialog;
 
 class DialogAnswer : public QObject {
 public:
