@@ -2,11 +2,11 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QMutex>
 #include <QSettings>
 #include <QThread>
 
 #include <atomic>
+#include <cstdlib>
 
 namespace {
 
@@ -55,7 +55,11 @@ void writeSetting(const QString& key, const QVariant& value)
 {
     if (!gWriter) {
         gWriter = new SettingsWriter;
+        // When the application object goes; and, for a process that
+        // never destroys it, at exit, before Qt's own statics (made before
+        // this point) are destroyed under a write.
         qAddPostRoutine(finishSettingWrites);
+        std::atexit(finishSettingWrites);
     }
     gWriter->store.setValue(key, value);
     gWriter->askForWrite();

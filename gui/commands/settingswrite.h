@@ -20,6 +20,7 @@ void writeSetting(const QString& key, const QVariant& value);
 class QThread;
 QThread* settingsWriterThread();
 
-// Waits until every value given so far is in the file.  Runs by itself
-// when the application object is destroyed.
+// Waits until every value given so far is in the file and stops the
+// thread.  Runs by itself when the application object is destroyed, or at
+// exit.
 void finishSettingWrites();
