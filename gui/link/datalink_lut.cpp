@@ -10,8 +10,12 @@
 static const int LUT_BLOCKS = 64;
 static const int WORDS_PER_BLOCK = 32;
 static const int FIRST_ADDRESS = 0x80;
+// How long a step may wait for its answer.  A camera answers at once; the
+// limit only tells how soon a camera that stopped answering is given up.
+// Reading, too, waits a whole second: on a busy machine the answer can sit
+// in the system for more than 100 ms before this thread gets to it.
 static const int WRITE_ACK_MS = 1000;
-static const int READ_ACK_MS = 100;
+static const int READ_ACK_MS = 1000;
 
 // Switches the camera into LUT mode: it must answer with '*'.
 static bool enterLutMode(DataLink* link)

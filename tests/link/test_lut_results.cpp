@@ -168,14 +168,16 @@ TEST_F(LutWire, ReadMissingWordFailsKeepingTheWordsBefore)
 namespace {
 
 // The clock of a machine so busy that the link's thread gets a processor
-// only every 400 ms: each look at the stopwatch comes that much later.
+// only every 400 ms: each look at the stopwatch comes that much later.  The
+// clock also runs three times fast, so that one such pause passes the
+// link's 1000 ms limit.
 const int BUSY_PAUSE_MS = 400;
 
 BusCounter busyMachineClock()
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(BUSY_PAUSE_MS));
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return BusCounter(std::chrono::duration<double>(now).count() * double(bus_hal_counter_frequency()));
+    return BusCounter(3 * std::chrono::duration<double>(now).count() * double(bus_hal_counter_frequency()));
 }
 
 }  // namespace
@@ -183,8 +185,8 @@ BusCounter busyMachineClock()
 // An answer that arrived counts, however late the link looked: here the
 // acknowledgement of the address and the first word come 600 ms after
 // their command, while the link, busy elsewhere, first looks at its
-// stopwatch again 800 ms after it, past the 100 ms limit.  The second word
-// never comes: that read fails.
+// stopwatch again 800 ms after it, when its clock says the limit has
+// passed.  The second word never comes: that read fails.
 TEST_F(LutWire, AnswersThatArrivedCountHoweverLateTheLinkLooks)
 {
     play({expect(7, STAR), expect(3, ACK, 3 * BUSY_PAUSE_MS / 2), expect(1, {0x22, 0x11}, 3 * BUSY_PAUSE_MS / 2)});
