@@ -67,22 +67,27 @@ const LinkType LINKS[] = {
 };
 
 // Runs the event loop until the condition holds (looked at every
-// millisecond) or the limit has passed; false then.
+// millisecond) or the limit has passed; false then.  Once seen, the
+// condition counts even if it no longer holds when the loop has ended (the
+// window's timer may have started its next exchange meanwhile).
 bool runUntil(const std::function<bool()>& condition, int limitMs = WAIT_LIMIT_MS)
 {
     if (condition())
         return true;
     QEventLoop loop;
     QTimer poll;
+    bool met = false;
     poll.setTimerType(Qt::PreciseTimer);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (condition())
+        if (condition()) {
+            met = true;
             loop.quit();
+        }
     });
     poll.start(1);
     QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
     loop.exec();
-    return condition();
+    return met || condition();
 }
 
 void runFor(int ms)
@@ -159,7 +164,7 @@ void printStall(const char* link, const char* operation, const std::vector<doubl
 QString runFailure(bool done, const QString& status, const RunCheck& check)
 {
     if (!done)
-        return QStringLiteral("not finished after %1 s; status line \"%2\"").arg(WAIT_LIMIT_MS / 1000).arg(status);
+        return QStringLiteral("still busy after %1 s; status line \"%2\"").arg(WAIT_LIMIT_MS / 1000).arg(status);
     return check();
 }
 
