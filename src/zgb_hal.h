@@ -14,9 +14,10 @@
 // lock (flock) that every program of this project takes, root or not.
 int zgb_hal_open(int devIndex, float baudrate);
 
-// 1 when the last zgb_hal_open failed because another program holds the
-// port, else 0.
-int zgb_hal_in_use();
+// Why the last zgb_hal_open failed, as a PortRefusal (port_refusal.h):
+// another program holds the port, or on Linux it was left in exclusive
+// mode; PORT_NOT_REFUSED for any other outcome.
+int zgb_hal_refusal();
 
 // Closes the port; does nothing when none is open.  Also safe in a signal
 // handler (on Linux it takes only system calls: it ends exclusive use with

@@ -6,6 +6,7 @@
 #include "zgb_hal.h"
 
 #include "port_claim.h"
+#include "port_refusal.h"
 
 #include <asm/termbits.h>
 #include <errno.h>
@@ -22,7 +23,7 @@
 // The open port; -1 whenever no port is open.  Read by signal handlers
 // through zgb_hal_close.
 static volatile sig_atomic_t gnSerial_Fd = -1;
-static bool gbInUse = false;  // the last open met a port held elsewhere
+static int gRefusal = PORT_NOT_REFUSED;  // why the last open failed
 
 // Room for any folder name plus "/COM" and the longest int.
 static char PortName[PATH_MAX + 16];
@@ -72,18 +73,22 @@ static bool configureLine(int fd, float baudrate)
 int zgb_hal_open(int devIndex, float baudrate)
 {
     zgb_hal_close();
-    gbInUse = false;
+    gRefusal = PORT_NOT_REFUSED;
     if (!validRate(baudrate) || !formatPortName(devIndex))
         return 0;
     int fd = open(PortName, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        gbInUse = errno == EBUSY;  // in exclusive mode for another program
+        if (errno == EBUSY)  // in exclusive mode: held, or left so
+            gRefusal = port_busy_refusal(PortName);
         return 0;
     }
     // Nobody else may use the port while we hold it.  When another program
     // holds it, the exclusive mode (a flag of the terminal) may be that
     // program's, so it is left alone.
-    if (!port_claim(fd, &gbInUse)) {
+    bool inUse = false;
+    if (!port_claim(fd, &inUse)) {
+        if (inUse)
+            gRefusal = PORT_IN_USE;
         close(fd);
         return 0;
     }
@@ -95,7 +100,7 @@ int zgb_hal_open(int devIndex, float baudrate)
     return 0;
 }
 
-int zgb_hal_in_use() { return gbInUse ? 1 : 0; }
+int zgb_hal_refusal() { return gRefusal; }
 
 // Exclusive mode is a flag of the terminal, not of our descriptor: it
 // outlives the close whenever someone else still holds the device open (an

@@ -2,6 +2,8 @@
 // reads return after at most 1 ms with whatever has arrived.
 #include "zgb_hal.h"
 
+#include "port_refusal.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -11,7 +13,7 @@
 static const int PORT_NAME_SIZE = 7 + 11 + 1;
 
 static HANDLE ghSerial_Handle = INVALID_HANDLE_VALUE;
-static bool gbInUse = false;  // the last open met a port held elsewhere
+static int gRefusal = PORT_NOT_REFUSED;  // why the last open failed
 static char PortName[PORT_NAME_SIZE];
 static DCB Dcb;
 static COMMTIMEOUTS Timeouts;
@@ -73,7 +75,7 @@ static bool configurePort(float baudrate)
 int zgb_hal_open(int devIndex, float baudrate)
 {
     zgb_hal_close();
-    gbInUse = false;
+    gRefusal = PORT_NOT_REFUSED;
     if (!validRate(baudrate))
         return 0;
     snprintf(PortName, sizeof PortName, "\\\\.\\COM%d", devIndex);
@@ -83,7 +85,8 @@ int zgb_hal_open(int devIndex, float baudrate)
         // A COM port opened by another program (no sharing) is refused
         // with "access denied".
         DWORD error = GetLastError();
-        gbInUse = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+        if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)
+            gRefusal = PORT_IN_USE;
         return 0;
     }
     if (!configurePort(baudrate)) {
@@ -93,7 +96,7 @@ int zgb_hal_open(int devIndex, float baudrate)
     return 1;
 }
 
-int zgb_hal_in_use() { return gbInUse ? 1 : 0; }
+int zgb_hal_refusal() { return gRefusal; }
 
 void zgb_hal_close()
 {

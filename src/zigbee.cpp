@@ -25,7 +25,7 @@ int zgb_initialize(int devIndex)
     return 1;
 }
 
-int zgb_in_use() { return zgb_hal_in_use(); }
+int zgb_refusal() { return zgb_hal_refusal(); }
 
 void zgb_terminate() { zgb_hal_close(); }
 

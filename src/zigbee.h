@@ -10,9 +10,9 @@
 // received before.  1 when the port is open, 0 otherwise.
 int zgb_initialize(int devIndex);
 
-// 1 when the last zgb_initialize failed because another program holds the
-// adapter's port.
-int zgb_in_use();
+// Why the last zgb_initialize failed to open the adapter's port, as a
+// PortRefusal (port_refusal.h; PORT_NOT_REFUSED for other failures).
+int zgb_refusal();
 
 // Closes the adapter's port.
 void zgb_terminate();

@@ -9,6 +9,7 @@
 #include "lumeye_term.h"
 #include "lutfile.h"
 #include "lutview.h"
+#include "port_refusal.h"
 #include "resultdrawing.h"
 #include "userfile.h"
 
@@ -112,6 +113,13 @@ std::string reasonText(const QString& why)
     return why.toLocal8Bit().toStdString();
 }
 
+// A file name as messages show it: quoted like text from a file, whole, so
+// that a name made of escape sequences cannot act on the terminal.
+std::string shownName(const std::string& name)
+{
+    return quotedFileText(name, name.size());
+}
+
 // An output by the rule of its kind (userfile.h): a regular file appears
 // only complete, a device or FIFO is written in place (a FIFO's reader is
 // waited for, as the shell's redirection waits), and "-" is standard
@@ -123,7 +131,7 @@ int writeOutput(const std::string& name, const QByteArray& bytes)
         if (!writeStandardOutput(bytes, &why))
             return fail("cannot write to standard output: %s", reasonText(why));
     } else if (!writeOutputFile(QString::fromLocal8Bit(name.c_str()), bytes, true, &why)) {
-        return fail("%s", "cannot write " + name + ": " + reasonText(why));
+        return fail("%s", "cannot write " + shownName(name) + ": " + reasonText(why));
     }
     return EXIT_OK;
 }
@@ -139,7 +147,18 @@ int readLutInput(const std::string& name, unsigned char* lut)
 {
     QString why;
     if (!readLutFile(QString::fromLocal8Bit(name.c_str()), lut, &why))
-        return fail("%s", name + " " + reasonText(why));
+        return fail("%s", shownName(name) + " " + reasonText(why));
+    return EXIT_OK;
+}
+
+// An output file, looked at before the port opens: a missing or closed
+// folder is found before the camera works, not after.  The file is
+// written only after the transfer, as ever.
+int checkOutput(const std::string& name)
+{
+    QString why;
+    if (name != "-" && !outputWritable(QString::fromLocal8Bit(name.c_str()), &why))
+        return fail("%s", "cannot write " + shownName(name) + ": " + reasonText(why));
     return EXIT_OK;
 }
 
@@ -156,7 +175,7 @@ int savePng(const QImage& image, const std::string& name)
 {
     const QByteArray png = pngBytes(image);
     if (png.isEmpty())
-        return fail("cannot draw the picture for %s", name);
+        return fail("cannot draw the picture for %s", shownName(name));
     return writeOutput(name, png);
 }
 
@@ -187,6 +206,7 @@ private:
     int overlay();
 
     int readInputs();
+    int checkOutputs();
     int noCamera(bool answered);
     bool captureFrame(unsigned char* frame);
     int captureFailed();
@@ -207,6 +227,8 @@ int Session::run()
     if (command == "overlay")
         return overlay();
     if (const int refused = readInputs())
+        return refused;
+    if (const int refused = checkOutputs())
         return refused;
     link_->openPort(options_.port);
     if (command == "check")
@@ -240,17 +262,31 @@ int Session::readInputs()
         return readLutInput(options_.args[0], lut_);
     if (options_.command == "factory") {
         factory_ = readFactoryFile(options_.args[0]);
-        if (factory_.problem != FACTORY_OK)
-            return fail("%s", factoryProblemText(factory_));
+        if (factory_.problem != FACTORY_OK) {
+            FactoryFile shown = factory_;
+            shown.path = shownName(factory_.path);
+            return fail("%s", factoryProblemText(shown));
+        }
     }
+    return EXIT_OK;
+}
+
+// The files the command will write, checked before the port opens.
+int Session::checkOutputs()
+{
+    const std::string& command = options_.command;
+    if (command == "capture" || command == "read-lut")
+        return checkOutput(options_.args[0]);
+    if (!options_.png.empty())
+        return checkOutput(options_.png);
     return EXIT_OK;
 }
 
 int Session::noCamera(bool answered)
 {
     const std::string port = std::to_string(options_.port);
-    if (link_->portInUse())
-        return fail("port %s is in use by another program", port);
+    if (link_->portRefusal())
+        return fail("%s", portRefusalText(link_->portRefusal(), options_.port));
     if (!link_->portOpen)
         return fail("cannot open port %s", port);
     // "Not found": something answers, but not as a camera this tool knows.
@@ -302,7 +338,7 @@ int Session::capture()
     if (endsWithPng(file)) {
         QImage image;
         if (!renderFrame(frame, &image))
-            return fail("cannot draw the picture for %s", file);
+            return fail("cannot draw the picture for %s", shownName(file));
         return savePng(image, file);
     }
     return writeOutput(file, frame, FRAME_SIZE);
@@ -439,7 +475,7 @@ int Session::overlay()
         return refused;
     QString why;
     if (!readFrameFile(QString::fromLocal8Bit(options_.frame.c_str()), view.frameData(), &why))
-        return fail("%s", options_.frame + " " + reasonText(why));
+        return fail("%s", shownName(options_.frame) + " " + reasonText(why));
     QImage image;
     view.renderOverlay(image);
     return savePng(image, options_.png);

@@ -25,6 +25,14 @@ void console_start();
 // no keyboard at all.
 bool console_input_closed();
 
+// True when standard output was closed when the program started: nothing
+// it prints can be seen.
+bool console_output_closed();
+
+// Sleeps until a key is waiting (or, from a pipe, the end of the input), so
+// that the _kbhit that follows reports it; it does not take the key.
+void console_wait_key();
+
 // Call before reading typed text with std::cin (line editing and echo).  The
 // next _kbhit or _getch goes back to single unechoed keys by itself.
 void console_lines();

@@ -31,6 +31,7 @@ static bool gbTerminal = false;                 // standard input is a terminal
 static struct termios gSavedModes;              // its modes at start-up
 static volatile sig_atomic_t gbKeyMode = 0;     // 1 while the terminal is in key mode
 static bool gbInputClosed = false;              // standard input was closed at start
+static bool gbOutputClosed = false;             // standard output was closed at start
 
 static void restoreModes()
 {
@@ -65,6 +66,8 @@ static void openClosedStandardDescriptors()
             continue;
         if (fd == STDIN_FILENO)
             gbInputClosed = true;
+        if (fd == STDOUT_FILENO)
+            gbOutputClosed = true;
         int null = open("/dev/null", O_RDWR);
         if (null >= 0 && null != fd) {
             dup2(null, fd);
@@ -93,7 +96,17 @@ void console_start()
 
 bool console_input_closed() { return gbInputClosed; }
 
+bool console_output_closed() { return gbOutputClosed; }
+
 void console_lines() { restoreModes(); }
+
+void console_wait_key()
+{
+    enterKeyMode();
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+}
 
 bool console_is_rooted_name(const std::string& name) { return !name.empty() && name[0] == '/'; }
 

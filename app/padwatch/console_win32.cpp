@@ -25,6 +25,17 @@ void console_start()
 // of its own, never one of the standard descriptors.
 bool console_input_closed() { return false; }
 
+bool console_output_closed() { return false; }
+
+// The runtime library offers no blocking look at the keyboard that leaves
+// the key in place: _kbhit is asked between short sleeps instead of in a
+// tight loop.
+void console_wait_key()
+{
+    while (!_kbhit())
+        Sleep(10);
+}
+
 void console_lines() {}
 
 bool console_is_rooted_name(const std::string&) { return false; }

@@ -6,10 +6,14 @@
 // A log file, when asked for, gets every word line the console shows.
 #include "console.h"
 #include "options.h"
+#include "port_refusal.h"
 #include "zigbee.h"
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -60,6 +64,39 @@ static bool canBeLog(const std::string& name)
     return stat(name.c_str(), &st) != 0 || S_ISREG(st.st_mode);
 }
 
+// Set once standard output was found unwritable (a full disk, a pipe
+// nobody reads, closed at start); the exit status then says so.
+static bool gbOutputLost = false;
+
+// Flushes standard output and reports, once and on standard error, the
+// first time it could not be written.
+static void checkOutput()
+{
+    if (gbOutputLost)
+        return;
+    // A failed std::endl has already marked the stream: flushing again
+    // brings back the reason.
+    std::cout.clear();
+    errno = 0;
+    if (std::cout.flush() && !std::ferror(stdout))
+        return;
+    const int error = errno;
+    gbOutputLost = true;
+    std::fprintf(stderr, "padwatch: cannot write standard output: %s\n",
+                 error ? std::strerror(error) : "write error");
+}
+
+// Reports the first write to the log that failed (a full disk), once; the
+// watch goes on without the log.
+static void checkLog(LogFile& log)
+{
+    if (log.failed || log.file)
+        return;
+    log.failed = true;
+    std::cout << "\nUnable to write file: " << log.name << "\n";
+    checkOutput();
+}
+
 // Opens the log for appending and marks the start of this run in it.
 static bool openLogFile(const std::string& strOutFile, LogFile& log)
 {
@@ -72,15 +109,15 @@ static bool openLogFile(const std::string& strOutFile, LogFile& log)
     }
     std::cout << "\nFile opened successfully...";
     log.file << "\n\n" << std::flush;
-    log.failed = !log.file;
+    checkLog(log);
     return true;
 }
 
+// Sleeps until a key comes, then takes it.
 static char waitForKey()
 {
-    std::cout.flush();
-    while (!_kbhit()) {
-    }
+    checkOutput();
+    console_wait_key();
     return char(_getch());
 }
 
@@ -108,6 +145,7 @@ static bool interactiveStart(std::string& strCOM, LogFile& log)
             return false;
     }
     std::cout << std::endl;
+    checkOutput();
     return true;
 }
 
@@ -129,11 +167,10 @@ static void showLine(const std::string& line, LogFile& log)
     const bool logging = log.file.is_open() && !log.failed;
     if (logging)
         log.file << line << std::flush;
-    std::cout << line << std::flush;
-    if (logging && !log.file) {
-        log.failed = true;
-        std::cout << "\nUnable to write file: " << log.name << "\n" << std::flush;
-    }
+    std::cout << line;
+    checkOutput();
+    if (logging)
+        checkLog(log);
 }
 
 static std::string receivedLine(int wRxData)
@@ -182,11 +219,12 @@ static bool watchAdapter(const std::string& strCOM, LogFile& log)
     int devIndex = 0;
     if (!parsePort(strCOM, devIndex) || !zgb_initialize(devIndex)) {
         std::cout << "Failed to open Serial!\n";
-        if (zgb_in_use())
-            std::cout << "port " << devIndex << " is in use by another program\n";
+        if (zgb_refusal())
+            std::cout << portRefusalText(zgb_refusal(), devIndex) << "\n";
         return false;
     }
-    std::cout << "\n\nTo quit press SPACE key\n" << std::flush;
+    std::cout << "\n\nTo quit press SPACE key\n";
+    checkOutput();
     if (!watch(log)) {
         std::cout << "\nSerial port failed: the adapter has gone.\n";
         return false;
@@ -196,7 +234,8 @@ static bool watchAdapter(const std::string& strCOM, LogFile& log)
 
 // The exit status: 0 after the space bar, 1 when the log file or the
 // adapter's port could not be opened, the adapter went away, a log write
-// failed, or there was no keyboard (standard input closed).
+// failed, or there was no keyboard (standard input closed).  (main adds
+// standard output that could not be written.)
 static int run(int argc, char* argv[])
 {
     if (console_input_closed()) {
@@ -208,17 +247,24 @@ static int run(int argc, char* argv[])
     bool started = argc > 1 ? optionStart(argc, argv, strCOM, log) : interactiveStart(strCOM, log);
     bool watched = started && watchAdapter(strCOM, log);
     zgb_terminate();
-    if (log.file.is_open())
+    if (log.file.is_open()) {
         log.file.close();
+        checkLog(log);
+    }
     return watched && !log.failed ? 0 : 1;
 }
 
 int main(int argc, char* argv[])
 {
     console_start();
+    if (console_output_closed()) {
+        gbOutputLost = true;
+        std::fprintf(stderr, "padwatch: cannot write standard output: it is closed\n");
+    }
     int status = run(argc, argv);
     std::cout << "\nPress any key to continue...\n";
     waitForKey();
-    std::cout << "Good riddance" << std::flush;
-    return status;
+    std::cout << "Good riddance";
+    checkOutput();
+    return gbOutputLost ? 1 : status;
 }

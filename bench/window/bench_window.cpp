@@ -18,6 +18,8 @@
 // shows in every one of them.
 //   bench_window [runs]
 //   bench_window resize     (only the resize steps)
+//   bench_window lut [runs] (only Flash LUT and Read LUT, bytes compared;
+//                            exits 1 when one failed)
 // The settings go to a temporary folder, never the user's.
 #include "camsim.h"
 #include "lumeyegui.h"
@@ -65,22 +67,27 @@ const LinkType LINKS[] = {
 };
 
 // Runs the event loop until the condition holds (looked at every
-// millisecond) or the limit has passed; false then.
+// millisecond) or the limit has passed; false then.  Once seen, the
+// condition counts even if it no longer holds when the loop has ended (the
+// window's timer may have started its next exchange meanwhile).
 bool runUntil(const std::function<bool()>& condition, int limitMs = WAIT_LIMIT_MS)
 {
     if (condition())
         return true;
     QEventLoop loop;
     QTimer poll;
+    bool met = false;
     poll.setTimerType(Qt::PreciseTimer);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (condition())
+        if (condition()) {
+            met = true;
             loop.quit();
+        }
     });
     poll.start(1);
     QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
     loop.exec();
-    return condition();
+    return met || condition();
 }
 
 void runFor(int ms)
@@ -139,13 +146,26 @@ bool idle(const LumeyeGUI& window)
     return !window.session->busy();
 }
 
-// failure: the status line of a run that did not succeed, if any.
-void printStall(const char* link, const char* operation, const std::vector<double>& stalls, const QString& failure)
+// What went wrong in a run, or an empty text when it succeeded.
+using RunCheck = std::function<QString()>;
+
+// failures: what went wrong in each run that did not succeed.
+void printStall(const char* link, const char* operation, const std::vector<double>& stalls,
+                const QStringList& failures)
 {
     const double worst = longest(stalls);
-    std::printf("  %-14s %-22s longest stall %7.1f ms  ratio to 50 ms %5.2f%s\n", link, operation, worst,
-                worst / STALL_GOAL_MS,
-                failure.isNull() ? "" : qPrintable(QStringLiteral("  (failed once: \"%1\")").arg(failure)));
+    std::printf("  %-14s %-22s longest stall %7.1f ms  ratio to 50 ms %5.2f\n", link, operation, worst,
+                worst / STALL_GOAL_MS);
+    for (const QString& failure : failures)
+        std::printf("    FAILED: %s\n", qPrintable(failure));
+}
+
+// Why a run failed: it did not end in time, or its own check says what.
+QString runFailure(bool done, const QString& status, const RunCheck& check)
+{
+    if (!done)
+        return QStringLiteral("still busy after %1 s; status line \"%2\"").arg(WAIT_LIMIT_MS / 1000).arg(status);
+    return check();
 }
 
 class Bench {
@@ -189,7 +209,7 @@ public:
     void connect()
     {
         std::vector<double> stalls;
-        QString failure;
+        QStringList failures;
         for (int run = 0; run < runs_; ++run) {
             if (window_->ui.pushButton_connect->isChecked()) {
                 window_->ui.pushButton_connect->click();
@@ -205,20 +225,26 @@ public:
             window_->ui.pushButton_connect->click();
             const bool done = runUntil([this] { return idle(*window_); });
             stalls.push_back(watch_.stop());
-            if (!done || !window_->ui.pushButton_connect->isChecked())
-                failure = window_->ui.status->text();
+            const QString failure = runFailure(done, window_->ui.status->text(), [this] {
+                return window_->ui.pushButton_connect->isChecked()
+                           ? QString()
+                           : QStringLiteral("not connected; status line \"%1\"").arg(window_->ui.status->text());
+            });
+            if (!failure.isEmpty())
+                failures << failure;
         }
-        printStall(link_.name, "connect", stalls, failure);
+        printStall(link_.name, "connect", stalls, failures);
     }
 
     // An operation started by a click, until the window is idle again.
     void operation(const char* name, const std::function<void()>& click,
-                   const std::function<bool()>& succeeded = [] { return true; })
+                   const RunCheck& succeeded = [] { return QString(); }, const std::function<void()>& prepare = [] {})
     {
         std::vector<double> stalls;
-        QString failure;
+        QStringList failures;
         for (int run = 0; run < runs_; ++run) {
             runUntil([this] { return idle(*window_); });
+            prepare();
             watch_.start();
             click();
             // The user's operation shows at once; a tick's at the next tick.
@@ -227,10 +253,13 @@ public:
                 return idle(*window_) && !window_->ui.pushButton_sample->isChecked() && !window_->settingsChanged;
             });
             stalls.push_back(watch_.stop());
-            if (!done || !succeeded())
-                failure = window_->ui.status->text();
+            const QString failure = runFailure(done, window_->ui.status->text(), succeeded);
+            if (!failure.isEmpty())
+                failures << QStringLiteral("run %1: %2").arg(run + 1).arg(failure);
         }
-        printStall(link_.name, name, stalls, failure);
+        printStall(link_.name, name, stalls, failures);
+        succeededRuns_ += runs_ - failures.size();
+        failedRuns_ += failures.size();
     }
 
     // Cancel pressed once the operation has run for a while: how long until
@@ -286,7 +315,13 @@ public:
         window_->ui.pushButton_stream->setChecked(false);
         QObject::disconnect(counting);
         runUntil([this] { return idle(*window_); });
-        printStall(link_.name, "stream", {stall}, frames.size() > 1 ? QString() : window_->ui.status->text());
+        QStringList failures;
+        if (frames.size() < 2)
+            failures << QStringLiteral("%1 pictures in %2 s; status line \"%3\"")
+                            .arg(frames.size())
+                            .arg(seconds)
+                            .arg(window_->ui.status->text());
+        printStall(link_.name, "stream", {stall}, failures);
         if (frames.size() < 2)
             return;
         const double fps = double(frames.size() - 1) / (double(frames.back() - frames.front()) / 1e9);
@@ -296,6 +331,9 @@ public:
     }
 
     LumeyeGUI& window() { return *window_; }
+    CamSim& camera() { return *cam_; }
+    int succeededRuns() const { return succeededRuns_; }
+    int failedRuns() const { return failedRuns_; }
 
 private:
     LinkType link_;
@@ -305,7 +343,67 @@ private:
     std::unique_ptr<CamSim> cam_;
     std::unique_ptr<LumeyeGUI> window_;
     StallWatch watch_;
+    int succeededRuns_ = 0;
+    int failedRuns_ = 0;
 };
+
+// The status line a run must end with.
+RunCheck statusIs(LumeyeGUI& w, const char* text)
+{
+    return [&w, text] {
+        const QString status = w.ui.status->text();
+        return status == QLatin1String(text) ? QString()
+                                              : QStringLiteral("status line \"%1\", not \"%2\"").arg(status, text);
+    };
+}
+
+// A LUT transfer's status, then its bytes: the camera's table and the
+// window's are the same.
+RunCheck lutTransferred(LumeyeGUI& w, CamSim& cam, const char* text)
+{
+    return [&w, &cam, text] {
+        const QString wrongStatus = statusIs(w, text)();
+        if (!wrongStatus.isEmpty())
+            return wrongStatus;
+        const CamBytes camera = cam.lut();
+        const unsigned char* window = w.ui.lutView->lutData();
+        for (int i = 0; i < LUT_SIZE; ++i)
+            if (camera[size_t(i)] != window[i])
+                return QStringLiteral("status line \"%1\", but LUT byte %2 is %3 in the camera and %4 in the window")
+                    .arg(text).arg(i).arg(camera[size_t(i)]).arg(window[i]);
+        return QString();
+    };
+}
+
+// A fresh table of a repeatable pattern, different in every run.
+CamBytes tablePattern(unsigned seed)
+{
+    CamBytes table(LUT_SIZE);
+    for (size_t i = 0; i < table.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        table[i] = static_cast<unsigned char>((seed >> 16) & 7);
+    }
+    return table;
+}
+
+// New bytes for the window's table (before a flash) or the camera's
+// (before a read), so that each run moves a table that differs.
+std::function<void()> newWindowTable(LumeyeGUI& w)
+{
+    return [&w] {
+        static unsigned seed = 1;
+        const CamBytes table = tablePattern(seed++);
+        std::copy(table.begin(), table.end(), w.ui.lutView->lutData());
+    };
+}
+
+std::function<void()> newCameraTable(CamSim& cam)
+{
+    return [&cam] {
+        static unsigned seed = 1000;
+        cam.setLut(tablePattern(seed++));
+    };
+}
 
 void benchLink(const LinkType& link, int runs)
 {
@@ -316,16 +414,16 @@ void benchLink(const LinkType& link, int runs)
     }
     LumeyeGUI& w = bench.window();
     bench.connect();
-    const auto status = [&w](const char* text) {
-        return [&w, text] { return w.ui.status->text() == QLatin1String(text); };
-    };
+    CamSim& cam = bench.camera();
     bench.operation("Check Camera", [&w] { w.ui.pushButton_checkcamera->click(); },
-                    status("Check Camera: Lumeye2 Found"));
+                    statusIs(w, "Check Camera: Lumeye2 Found"));
     bench.operation("Sample Image", [&w] { w.ui.pushButton_sample->setChecked(true); });
-    bench.operation("Flash LUT", [&w] { w.ui.WriteLUT->click(); }, status("LUT Written Successfully"));
-    bench.operation("Read LUT", [&w] { w.ui.readLUT->click(); }, status("LUT Read Successfully"));
+    bench.operation("Flash LUT", [&w] { w.ui.WriteLUT->click(); },
+                    lutTransferred(w, cam, "LUT Written Successfully"), newWindowTable(w));
+    bench.operation("Read LUT", [&w] { w.ui.readLUT->click(); }, lutTransferred(w, cam, "LUT Read Successfully"),
+                    newCameraTable(cam));
     bench.operation("Region", [&w] { w.ui.buttonRegion->click(); });
-    bench.operation("Gridding", [&w] { w.ui.buttonGriding->click(); }, status(" "));
+    bench.operation("Gridding", [&w] { w.ui.buttonGriding->click(); }, statusIs(w, " "));
     bench.operation("Read Register", [&w] { w.ui.readCamReg->click(); });
     bench.operation("Reset Factory", [&w] { w.ui.resetDefault->click(); });
     // Automatic updating on the settings page: the ticks read the settings
@@ -343,6 +441,30 @@ void benchLink(const LinkType& link, int runs)
     bench.cancel("Flash LUT", [&w] { w.ui.WriteLUT->click(); }, 30);
     bench.cancel("Read LUT", [&w] { w.ui.readLUT->click(); }, 30);
     bench.stop();
+}
+
+// Only the LUT transfers, on USB2Dynamixel: each run a new table flashed,
+// then a new one read, every byte compared.  For the figures of a busy
+// machine.  True when every run succeeded.
+bool benchLutTransfers(int runs)
+{
+    const LinkType& link = LINKS[0];
+    Bench bench(link, runs);
+    if (!bench.start(20)) {
+        std::printf("  %s: no pseudo-terminal\n", link.name);
+        return false;
+    }
+    LumeyeGUI& w = bench.window();
+    CamSim& cam = bench.camera();
+    bench.connect();
+    bench.operation("Flash LUT", [&w] { w.ui.WriteLUT->click(); },
+                    lutTransferred(w, cam, "LUT Written Successfully"), newWindowTable(w));
+    bench.operation("Read LUT", [&w] { w.ui.readLUT->click(); }, lutTransferred(w, cam, "LUT Read Successfully"),
+                    newCameraTable(cam));
+    bench.stop();
+    std::printf("  LUT transfers: %d of %d succeeded with the right bytes\n", bench.succeededRuns(),
+                bench.succeededRuns() + bench.failedRuns());
+    return bench.failedRuns() == 0;
 }
 
 // One step of a resize: the new size, the window repainted and the events
@@ -444,6 +566,7 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Lumeye"));
     QCoreApplication::setApplicationName(QStringLiteral("LumeyeGUI"));
     const bool resizeOnly = argc > 1 && std::strcmp(argv[1], "resize") == 0;
+    const bool lutOnly = argc > 1 && std::strcmp(argv[1], "lut") == 0;
     const int runs = argc > 1 && !resizeOnly ? std::max(1, std::atoi(argv[1])) : 3;
 
     QTemporaryDir workFolder;
@@ -455,6 +578,14 @@ int main(int argc, char** argv)
     getloadavg(load, 3);
     std::printf("load average %.2f %.2f %.2f on %ld processors\n", load[0], load[1], load[2],
                 sysconf(_SC_NPROCESSORS_ONLN));
+    if (lutOnly) {
+        const int lutRuns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+        std::printf("%d runs of each LUT transfer\n", lutRuns);
+        const bool allDone = benchLutTransfers(lutRuns);
+        getloadavg(load, 3);
+        std::printf("load average at the end %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+        return allDone ? 0 : 1;
+    }
     if (!resizeOnly)
         std::printf("%d runs of each operation\n", runs);
     if (!resizeOnly) {

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "settingswrite.h"
+
 #include <algorithm>
 
 namespace {
@@ -61,9 +63,7 @@ QStringList RecentTables::files() const
 
 void RecentTables::store(const QStringList& files)
 {
-    QSettings settings;
-    settings.beginGroup(group);
-    settings.setValue(FILES_KEY, files);
+    writeSetting(group + '/' + FILES_KEY, files);
     fillMenu();
 }
 

@@ -55,8 +55,9 @@ public:
     // pulled, adapter unplugged): every operation then fails at once, and
     // the caller should close the port.
     bool portLost() const;
-    // True when the port is not open because another program holds it.
-    bool portInUse() const;
+    // Why the port did not open (port_refusal.h): another program holds
+    // it, or it was left in exclusive mode; PORT_NOT_REFUSED otherwise.
+    int portRefusal() const;
 };
 
 // Camera on its own bus through a USB2Dynamixel adapter at 1,000,000 baud.

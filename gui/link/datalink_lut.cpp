@@ -10,8 +10,12 @@
 static const int LUT_BLOCKS = 64;
 static const int WORDS_PER_BLOCK = 32;
 static const int FIRST_ADDRESS = 0x80;
+// How long a step may wait for its answer.  A camera answers at once; the
+// limit only tells how soon a camera that stopped answering is given up.
+// Reading, too, waits a whole second: on a busy machine the answer can sit
+// in the system for more than 100 ms before this thread gets to it.
 static const int WRITE_ACK_MS = 1000;
-static const int READ_ACK_MS = 100;
+static const int READ_ACK_MS = 1000;
 
 // Switches the camera into LUT mode: it must answer with '*'.
 static bool enterLutMode(DataLink* link)
@@ -23,8 +27,10 @@ static bool enterLutMode(DataLink* link)
 }
 
 // Waits for the one-byte acknowledgement of the command just sent.  The
-// stopwatch starts here, right after its last byte; a byte that arrives only
-// after the limit still counts as missing.
+// stopwatch starts here, right after its last byte.  Once the limit has
+// passed, one last look takes a byte that has arrived meanwhile: on a busy
+// machine this thread may look again only long after the camera answered,
+// and an answer that came is not a camera that stopped answering.
 static bool waitAck(int limitMs)
 {
     BusCounter start;
@@ -33,13 +39,12 @@ static bool waitAck(int limitMs)
     for (;;) {
         int n = bus_hal_rx(&ack, 1);
         if (n > 0)
-            break;
+            return true;
         if (n < 0 && bus_hal_lost())
             return false;  // the device is gone
         if (elapsedExceeds(&start, limitMs))
-            break;
+            return bus_hal_rx_now(&ack, 1) > 0;
     }
-    return !elapsedExceeds(&start, limitMs);
 }
 
 static bool sendAddress(int address, int limitMs)
@@ -89,7 +94,8 @@ bool DataLinkUSB2Dyn::writeLut(const unsigned char* lut, QProgressDialog* progre
     return true;
 }
 
-// Reads one word after 'R': the camera sends byte 2i + 1 first.
+// Reads one word after 'R': the camera sends byte 2i + 1 first.  As with
+// an acknowledgement, bytes that arrived by the time the limit passed count.
 static bool readWord(unsigned char* lut, int i)
 {
     sendByte('R');
@@ -99,10 +105,17 @@ static bool readWord(unsigned char* lut, int i)
     int got = 0;
     while (got < 2) {
         int n = bus_hal_rx(word + got, 2 - got);
-        if (n > 0)
+        if (n > 0) {
             got += n;
-        else if ((n < 0 && bus_hal_lost()) || elapsedExceeds(&start, READ_ACK_MS))
+        } else if (n < 0 && bus_hal_lost()) {
             return false;
+        } else if (elapsedExceeds(&start, READ_ACK_MS)) {
+            n = bus_hal_rx_now(word + got, 2 - got);
+            if (n > 0)
+                got += n;
+            if (got < 2)
+                return false;
+        }
     }
     lut[2 * i + 1] = word[0];
     lut[2 * i] = word[1];

@@ -43,7 +43,7 @@ void DataLinkUSB2Dyn::closePort()
 
 bool DataLink::portLost() const { return portOpen && bus_hal_lost(); }
 
-bool DataLink::portInUse() const { return !portOpen && bus_hal_in_use(); }
+int DataLink::portRefusal() const { return portOpen ? 0 : bus_hal_refusal(); }
 
 // The instruction of a camera packet: the byte after FF FF id length.
 static int packetInstruction(const unsigned char* packet, int length)

@@ -2,6 +2,7 @@
 
 #include "userfile_platform.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cstdio>
@@ -102,6 +103,38 @@ bool writeOutputFile(const QString& path, const QByteArray& bytes, bool waitForR
         break;
     }
     return false;
+}
+
+bool outputWritable(const QString& path, QString* why)
+{
+    if (path.isEmpty()) {
+        *why = QStringLiteral("has no name");
+        return false;
+    }
+    const QFileInfo output(path);
+    const OutputKind kind = outputKindOf(path, why);
+    if (kind == OUTPUT_REFUSED)
+        return false;
+    if (kind != OUTPUT_NEW && !output.isWritable()) {
+        *why = QStringLiteral("cannot be written: permission denied");
+        return false;
+    }
+    if (kind == OUTPUT_DIRECT)
+        return true;
+    const QFileInfo folder(output.absolutePath());
+    if (!folder.exists()) {
+        *why = QStringLiteral("cannot be written: its folder does not exist");
+        return false;
+    }
+    if (!folder.isDir()) {
+        *why = QStringLiteral("cannot be written: its folder is not a folder");
+        return false;
+    }
+    if (!folder.isWritable()) {
+        *why = QStringLiteral("cannot be written: its folder may not be written");
+        return false;
+    }
+    return true;
 }
 
 std::string groupedNumber(long long number)

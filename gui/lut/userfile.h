@@ -45,6 +45,13 @@ bool readExactFile(const QString& path, qint64 size, const char* what, QByteArra
 // in why on any failure, including an empty name.
 bool writeOutputFile(const QString& path, const QByteArray& bytes, bool waitForReader, QString* why);
 
+// Whether writeOutputFile could write the path, looked at without writing
+// anything: its kind is one that is written, its folder exists and may be
+// written (a regular file is made there first), an existing file or
+// device may be written.  For a tool that would otherwise learn it only
+// after a long transfer.  False with the reason in why.
+bool outputWritable(const QString& path, QString* why);
+
 // Writes the bytes to standard output (after what stdio holds for it) and
 // flushes them; false with the reason when the output is lost (a pipe
 // closed early, a full disk).

@@ -12,9 +12,10 @@ typedef long long BusCounter;
 // On Linux the port is held in exclusive mode and under an advisory lock
 // (flock) that every program of this project takes, root or not.
 int bus_hal_open(int devIndex, float baudrate);
-// 1 when the last bus_hal_open failed because another program holds the
-// port, else 0.
-int bus_hal_in_use();
+// Why the last bus_hal_open failed, as a PortRefusal (port_refusal.h):
+// another program holds the port, or on Linux it was left in exclusive
+// mode; PORT_NOT_REFUSED for any other outcome.
+int bus_hal_refusal();
 void bus_hal_close();
 void bus_hal_clear();
 int bus_hal_tx(const unsigned char* pPacket, int numPacket);

@@ -14,6 +14,6 @@ void bus_hal_release();
 
 // Has bus_hal_release run before the program is ended from outside or
 // crashes, through the clean-ups every program shares (exit_cleanup.h: on
-// Linux SIGINT, SIGTERM, SIGHUP, SIGQUIT and the crash signals; on Windows
-// console events and unhandled exceptions).  Call once at start-up.
+// Linux every signal that ends a program; on Windows console events and
+// unhandled exceptions).  Call once at start-up.
 void bus_hal_release_on_exit();

@@ -8,6 +8,7 @@
 #include "bus_hal_exit.h"
 #include "bus_hal_platform.h"
 #include "port_claim.h"
+#include "port_refusal.h"
 
 #include <asm/termbits.h>
 #include <errno.h>
@@ -27,7 +28,7 @@
 // handlers that give the port back (bus_hal_release).
 static volatile sig_atomic_t gBusFd = -1;
 static bool gbLost = false;  // a read or write found the device gone
-static bool gbInUse = false;  // the last open met a port held elsewhere
+static int gRefusal = PORT_NOT_REFUSED;  // why the last open failed
 
 BusCounter bus_hal_platform_counter()
 {
@@ -110,18 +111,22 @@ static int aboveStandardDescriptors(int fd)
 int bus_hal_open(int devIndex, float baudrate)
 {
     bus_hal_close();
-    gbInUse = false;
+    gRefusal = PORT_NOT_REFUSED;
     char path[4096];
     bus_hal_port_name(devIndex, path, sizeof path);
     int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        gbInUse = errno == EBUSY;  // in exclusive mode for another program
+        if (errno == EBUSY)  // in exclusive mode: held, or left so
+            gRefusal = port_busy_refusal(path);
         return 0;
     }
     fd = aboveStandardDescriptors(fd);
     if (fd < 0)
         return 0;
-    if (!port_claim(fd, &gbInUse)) {
+    bool inUse = false;
+    if (!port_claim(fd, &inUse)) {
+        if (inUse)
+            gRefusal = PORT_IN_USE;
         // Refused: the exclusive mode, a flag of the terminal, may be the
         // other program's, so it is left alone.
         close(fd);
@@ -135,7 +140,7 @@ int bus_hal_open(int devIndex, float baudrate)
     return 0;
 }
 
-int bus_hal_in_use() { return gbInUse ? 1 : 0; }
+int bus_hal_refusal() { return gRefusal; }
 
 void bus_hal_close()
 {

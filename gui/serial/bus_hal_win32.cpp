@@ -3,6 +3,7 @@
 #include "bus_hal.h"
 #include "bus_hal_exit.h"
 #include "bus_hal_platform.h"
+#include "port_refusal.h"
 
 #include <windows.h>
 
@@ -10,7 +11,7 @@
 
 static HANDLE ghBusHandle = INVALID_HANDLE_VALUE;
 static bool gbLost = false;  // a read or write found the device gone
-static bool gbInUse = false;  // the last open met a port held elsewhere
+static int gRefusal = PORT_NOT_REFUSED;  // why the last open failed
 
 BusCounter bus_hal_platform_counter()
 {
@@ -107,7 +108,7 @@ static int failed()
 int bus_hal_open(int devIndex, float baudrate)
 {
     bus_hal_close();
-    gbInUse = false;
+    gRefusal = PORT_NOT_REFUSED;
     char PortName[32];
     bus_hal_port_name(devIndex, PortName, sizeof PortName);
     ghBusHandle = CreateFileA(PortName, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING,
@@ -116,7 +117,8 @@ int bus_hal_open(int devIndex, float baudrate)
         // A COM port opened by another program (no sharing) is refused
         // with "access denied".
         DWORD error = GetLastError();
-        gbInUse = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+        if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)
+            gRefusal = PORT_IN_USE;
         return 0;
     }
     if (!configurePort(ghBusHandle, baudrate)) {
@@ -126,7 +128,7 @@ int bus_hal_open(int devIndex, float baudrate)
     return 1;
 }
 
-int bus_hal_in_use() { return gbInUse ? 1 : 0; }
+int bus_hal_refusal() { return gRefusal; }
 
 void bus_hal_close()
 {

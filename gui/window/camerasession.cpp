@@ -94,9 +94,9 @@ void CameraSession::openPort(int port)
 {
     post(Operation::Connecting, [this, port](CameraWorker& w) {
         QString message;
-        bool inUse = false;
-        const CameraOutcome outcome = w.openPort(port, &message, &inUse);
-        return [this, outcome, message, inUse] { emit portOpened(outcome, message, inUse); };
+        int refusal = 0;
+        const CameraOutcome outcome = w.openPort(port, &message, &refusal);
+        return [this, outcome, message, refusal] { emit portOpened(outcome, message, refusal); };
     });
 }
 

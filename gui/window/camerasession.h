@@ -118,8 +118,9 @@ signals:
     void progressChanged(int percent);
 
     void portsScanned(bool found, const QStringList& ports);
-    // inUse: the port did not open because another program holds it.
-    void portOpened(const CameraOutcome& outcome, const QString& message, bool inUse);
+    // refusal: why the port did not open (port_refusal.h): another program
+    // holds it, or it was left in exclusive mode.
+    void portOpened(const CameraOutcome& outcome, const QString& message, int refusal);
     void portClosed();
     void cameraChecked(const CameraOutcome& outcome, const QString& message);
     void captured(const CameraOutcome& outcome, const QByteArray& frame);

@@ -158,7 +158,7 @@ CameraOutcome CameraWorker::scanPorts(QStringList* ports)
     return finish(found);
 }
 
-CameraOutcome CameraWorker::openPort(int port, QString* message, bool* inUse)
+CameraOutcome CameraWorker::openPort(int port, QString* message, int* refusal)
 {
     lostSinceOpen_ = false;
     lineDirty_ = false;
@@ -166,7 +166,7 @@ CameraOutcome CameraWorker::openPort(int port, QString* message, bool* inUse)
     bool open = false;
     if (start(false, false)) {
         link_->openPort(port);
-        *inUse = link_->portInUse();
+        *refusal = link_->portRefusal();
         link_->checkCamera(text, sizeof text);
         if (stopSeen_ && link_->portOpen)
             link_->closePort();

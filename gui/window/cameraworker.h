@@ -71,8 +71,8 @@ public:
     // The operations. Each returns how it ended.
     CameraOutcome scanPorts(QStringList* ports);
     // Opens the port and identifies the camera; a cancelled connect leaves
-    // the port closed. inUse: another program holds the port.
-    CameraOutcome openPort(int port, QString* message, bool* inUse);
+    // the port closed. refusal: why the port did not open (port_refusal.h).
+    CameraOutcome openPort(int port, QString* message, int* refusal);
     CameraOutcome closePort();
     CameraOutcome checkCamera(QString* message);
     CameraOutcome capture(QByteArray* frame);

@@ -1,5 +1,7 @@
 #include "filechoice.h"
 
+#include "settingswrite.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -13,7 +15,7 @@ QString lastFolder(const char* key)
 
 void rememberFolder(const char* key, const QString& fileName)
 {
-    QSettings().setValue(key, QFileInfo(fileName).absolutePath());
+    writeSetting(QString::fromLatin1(key), QFileInfo(fileName).absolutePath());
 }
 
 QString savingName(QWidget* parent, QString fileName, const QString& suffix, const QString& caption)

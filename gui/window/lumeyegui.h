@@ -143,7 +143,7 @@ private:
     // slot above.
     void connectSession();
     void portsScanned(bool found, const QStringList& ports);
-    void portOpened(const CameraOutcome& outcome, const QString& message, bool inUse);
+    void portOpened(const CameraOutcome& outcome, const QString& message, int refusal);
     void portClosed();
     void cameraChecked(const CameraOutcome& outcome, const QString& message);
     void connectionLost();

@@ -7,6 +7,7 @@
 
 #include "cameratablestate.h"
 #include "datalink.h"
+#include "port_refusal.h"
 
 namespace {
 const int STREAMING_CONNECTION = 0;  // only "USB2Dynamixel" streams
@@ -58,12 +59,12 @@ void LumeyeGUI::connectClicked(bool checked)
     session->openPort(connectedPort);
 }
 
-void LumeyeGUI::portOpened(const CameraOutcome& outcome, const QString& message, bool inUse)
+void LumeyeGUI::portOpened(const CameraOutcome& outcome, const QString& message, int refusal)
 {
     ui.status->setText(outcome.cancelled ? QStringLiteral("Connect cancelled") : message);
-    if (inUse)
-        ui.status->setText(ui.status->text() +
-                           QStringLiteral(" (port %1 is in use by another program)").arg(connectedPort));
+    if (refusal)
+        ui.status->setText(ui.status->text() + QStringLiteral(" (%1)").arg(QString::fromStdString(
+                                                                    portRefusalText(refusal, connectedPort))));
     if (!outcome.ok) {
         // Nothing is connected: the camera controls stay off, as before.
         ui.pushButton_connect->setChecked(false);

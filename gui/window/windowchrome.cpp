@@ -6,6 +6,7 @@
 #include "windowchrome.h"
 
 #include "camerasession.h"
+#include "settingswrite.h"
 #include "readout.h"
 
 #include <QPainter>
@@ -67,7 +68,7 @@ WindowChrome::WindowChrome(QWidget* window, Ui::LumeyeGUIClass& form, CameraSess
     setUpHints();
     // After the form's own connections, so these run once the slots are done.
     connect(ui.comboBox_conntype, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
-        QSettings().setValue(CONNECTION_TYPE_KEY, index);
+        writeSetting(QString::fromLatin1(CONNECTION_TYPE_KEY), index);
         updateControlHints();
     });
     connect(ui.comboBox_port, &PortComboBox::gotFocus, this, &WindowChrome::updateControlHints);
@@ -250,7 +251,7 @@ void WindowChrome::clearStreamRate()
 void WindowChrome::zoomChoiceChanged(int choice)
 {
     fitImageZoom();
-    QSettings().setValue(ZOOM_KEY, choice);
+    writeSetting(QString::fromLatin1(ZOOM_KEY), choice);
 }
 
 namespace {

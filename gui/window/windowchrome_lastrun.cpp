@@ -5,6 +5,7 @@
 #include "windowchrome.h"
 
 #include "camerasession.h"
+#include "settingswrite.h"
 
 #include <QShowEvent>
 #include <QGuiApplication>
@@ -126,14 +127,14 @@ void WindowChrome::windowShown(const QShowEvent* event)
 
 void WindowChrome::windowClosing()
 {
-    QSettings().setValue(GEOMETRY_KEY, window_->saveGeometry());
+    writeSetting(QString::fromLatin1(GEOMETRY_KEY), window_->saveGeometry());
 }
 
 // The port of a connection that opened.
 void WindowChrome::rememberPort()
 {
     if (session_->portOpen())
-        QSettings().setValue(PORT_KEY, ui.comboBox_port->currentText().toInt());
+        writeSetting(QString::fromLatin1(PORT_KEY), ui.comboBox_port->currentText().toInt());
 }
 
 void WindowChrome::selectRememberedPort()

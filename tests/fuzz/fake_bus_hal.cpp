@@ -99,7 +99,7 @@ void bus_hal_close()
 
 int bus_hal_lost() { return gbLost ? 1 : 0; }
 
-int bus_hal_in_use() { return 0; }
+int bus_hal_refusal() { return 0; }
 
 void bus_hal_release() { gbOpen = false; }
 

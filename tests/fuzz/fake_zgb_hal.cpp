@@ -38,7 +38,7 @@ int zgb_hal_open(int, float baudrate)
     return gbOpen ? 1 : 0;
 }
 
-int zgb_hal_in_use() { return 0; }
+int zgb_hal_refusal() { return 0; }
 
 void zgb_hal_close() { gbOpen = false; }
 

@@ -2,12 +2,15 @@
 #include "link_wire.h"
 
 #include "bus_hal.h"
+#include "bus_hal_clock.h"
 
 #include <QProgressBar>
 #include <QProgressDialog>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -160,6 +163,41 @@ TEST_F(LutWire, ReadMissingWordFailsKeepingTheWordsBefore)
     EXPECT_FALSE(link.readLut(back, &dialog));
     EXPECT_EQ(toHex(Bytes(back, back + 4)), "11 22 EE EE");
     EXPECT_EQ(toHex(sent()), "78 FF FF 64 02 10 89 41 80 00 52 52");
+}
+
+namespace {
+
+// The clock of a machine so busy that the link's thread gets a processor
+// only every 400 ms: each look at the stopwatch comes that much later.  The
+// clock also runs three times fast, so that one such pause passes the
+// link's 1000 ms limit.
+const int BUSY_PAUSE_MS = 400;
+
+BusCounter busyMachineClock()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(BUSY_PAUSE_MS));
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return BusCounter(3 * std::chrono::duration<double>(now).count() * double(bus_hal_counter_frequency()));
+}
+
+}  // namespace
+
+// An answer that arrived counts, however late the link looked: here the
+// acknowledgement of the address and the first word come 600 ms after
+// their command, while the link, busy elsewhere, first looks at its
+// stopwatch again 800 ms after it, when its clock says the limit has
+// passed.  The second word never comes: that read fails.
+TEST_F(LutWire, AnswersThatArrivedCountHoweverLateTheLinkLooks)
+{
+    play({expect(7, STAR), expect(3, ACK, 3 * BUSY_PAUSE_MS / 2), expect(1, {0x22, 0x11}, 3 * BUSY_PAUSE_MS / 2)});
+    unsigned char back[LUT_SIZE];
+    memset(back, 0xEE, sizeof back);
+    bus_hal_set_counter_source(busyMachineClock);
+    const bool read = link.readLut(back, &dialog);
+    bus_hal_set_counter_source(nullptr);
+    EXPECT_FALSE(read);
+    EXPECT_EQ(toHex(sent()), "78 FF FF 64 02 10 89 41 80 00 52 52");
+    EXPECT_EQ(toHex(Bytes(back, back + 4)), "11 22 EE EE");
 }
 
 TEST_F(LutWire, RegionsAreReadFromEntryOneOnAndListedInTheMessage)

@@ -66,16 +66,19 @@ struct ExecArguments {
     std::vector<char*> envp;
 };
 
-[[noreturn]] void execLumeye(const char* outPath, const char* errPath, ExecArguments& exec, long fileSizeLimit)
+[[noreturn]] void execLumeye(const char* outPath, const char* errPath, ExecArguments& exec, long fileSizeLimit,
+                             int closedPipe)
 {
-    int out = open(outPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0644);
-    int err = open(errPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int out = closedPipe >= 0 ? closedPipe : open(outPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0644);
+    int err = closedPipe >= 0 ? closedPipe : open(errPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, 1);
     dup2(err, 2);
     rlimit noCore{0, 0};  // a program ended by SIGQUIT leaves no core file
     setrlimit(RLIMIT_CORE, &noCore);
     if (fileSizeLimit >= 0) {
-        signal(SIGXFSZ, SIG_IGN);  // writes beyond the limit come up short
+        // SIGXFSZ keeps its default action: the program itself must turn
+        // a write past the limit into a failed write.
+        signal(SIGXFSZ, SIG_DFL);
         rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
         setrlimit(RLIMIT_FSIZE, &limit);
     }
@@ -94,9 +97,14 @@ LumeyeRun runLumeye(const std::string& workDir, const std::vector<std::string>& 
     const std::string errPath = workDir + "/stderr";
     const Clock::time_point start = Clock::now();
     ExecArguments exec(args);
+    int closedPipe[2] = {-1, -1};
+    if (options.closedPipeOutput && pipe2(closedPipe, O_CLOEXEC) == 0)
+        close(closedPipe[0]);  // nobody will ever read it
     pid_t pid = fork();
     if (pid == 0)
-        execLumeye(outPath.c_str(), errPath.c_str(), exec, options.fileSizeLimit);
+        execLumeye(outPath.c_str(), errPath.c_str(), exec, options.fileSizeLimit, closedPipe[1]);
+    if (closedPipe[1] >= 0)
+        close(closedPipe[1]);
     if (options.interruptWhen) {
         for (int waited = 0; waited < 10000 && !options.interruptWhen(); waited += 5)
             usleep(5000);
@@ -118,7 +126,8 @@ LumeyeRun runLumeye(const std::string& workDir, const std::vector<std::string>& 
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    r.out = options.stdoutPath.empty() ? readWhole(outPath) : std::string();
-    r.err = readWhole(errPath);
+    const bool collected = !options.closedPipeOutput;
+    r.out = collected && options.stdoutPath.empty() ? readWhole(outPath) : std::string();
+    r.err = collected ? readWhole(errPath) : std::string();
     return r;
 }

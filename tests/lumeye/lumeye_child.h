@@ -22,6 +22,9 @@ struct LumeyeRunOptions {
     // Where standard output goes instead of the file stdout in workDir (the
     // run's out then stays empty).
     std::string stdoutPath;
+    // Standard output and error both go into a pipe that nobody reads (as in
+    // "lumeye ... 2>&1 | true"); out and err then stay empty.
+    bool closedPipeOutput = false;
     // Limits the size of files it writes: a disk that fills up.
     long fileSizeLimit = -1;
     // Kills it when it runs longer than this (0: waits for ever).

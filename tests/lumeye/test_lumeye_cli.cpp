@@ -17,6 +17,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -846,10 +847,32 @@ TEST_F(LumeyeCli, SecondProgramOnAPortInUseIsRefusedWhileTheFlashCompletes)
     EXPECT_EQ(std::string(inCamera.begin(), inCamera.end()), table);
 }
 
-// Ended by SIGTERM, SIGHUP or SIGQUIT in the middle of an operation, lumeye
-// ends the port's exclusive mode on the way out.  The emulator here keeps
-// its side open and never clears the mode itself, as a real device driver
-// would not: a mode left behind would keep every ordinary user out.
+// The signals whose default action ends a program, sent from outside.
+std::vector<int> endingSignals()
+{
+    std::vector<int> endings = {SIGTERM,   SIGHUP,  SIGQUIT, SIGPIPE, SIGXFSZ, SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM,
+                                SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS,  SIGTRAP, SIGSTKFLT};
+    endings.push_back(SIGRTMIN);
+    endings.push_back(SIGRTMAX);
+    return endings;
+}
+
+// A port that an ordinary user can open: not in exclusive mode, and it
+// opens (as root it would open anyway).
+void expectPortOpenable(PtyPort& port)
+{
+    EXPECT_FALSE(port.exclusive()) << "the port is still in exclusive mode";
+    const int fd = open(port.linkPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    EXPECT_GE(fd, 0) << strerror(errno);
+    if (fd >= 0)
+        close(fd);
+}
+
+// Ended by any signal whose default action ends a program, in the middle
+// of an operation, lumeye ends the port's exclusive mode on the way out and
+// ends with that signal's usual status.  The emulator here keeps its side
+// open and never clears the mode itself, as a real device driver would not:
+// a mode left behind would keep every ordinary user out.
 TEST_F(LumeyeCli, EndedBySignalsItLeavesThePortOpenableForEveryone)
 {
     PtyPort port(3, std::string(), PtyPort::StaleLocks::Keep);
@@ -857,22 +880,164 @@ TEST_F(LumeyeCli, EndedBySignalsItLeavesThePortOpenableForEveryone)
     ComPortDirScope scope(port.dir());
     CamSimOptions options;
     options.paceBaud = 9600;
-    CamSim sim(options);
-    ASSERT_TRUE(sim.start(port.masterFd()));
     writeWhole(file("in.lut"), std::string(LUT_SIZE, '\2'));
-    for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+    for (int signal : endingSignals()) {
         SCOPED_TRACE(strsignal(signal));
-        sim.clearWireLog();
+        // A fresh camera each time: the last one was left in the middle of
+        // a LUT word, where it would take the next command for its data.
+        CamSim sim(options);
+        ASSERT_TRUE(sim.start(port.masterFd()));
         LumeyeRunOptions stop;
         stop.interruptSignal = signal;
         stop.interruptWhen = [&] { return port.exclusive() && sim.bytesIn().size() > 200; };
         Result r = runLumeye(work, {"--port", "3", "flash-lut", file("in.lut")}, stop);
         EXPECT_EQ(r.signal, signal) << r.err;
-        EXPECT_FALSE(port.exclusive()) << "the port is still in exclusive mode";
-        // An ordinary user can open it again (root could anyway).
-        const int fd = open(port.linkPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        EXPECT_GE(fd, 0) << strerror(errno);
-        if (fd >= 0)
-            close(fd);
+        expectPortOpenable(port);
+    }
+}
+
+// A port left in exclusive mode with nobody's lock on it (a program that
+// ended without giving it back): the message says so and how to free it,
+// instead of blaming another program.  Root opens such a port anyway, and
+// closing it ends the mode, as the message tells.
+TEST_F(LumeyeCli, PortLeftInExclusiveModeIsNamedWithTheWayToFreeIt)
+{
+    PtyPort port(3, std::string(), PtyPort::StaleLocks::Keep);
+    ASSERT_TRUE(port.ok());
+    ComPortDirScope scope(port.dir());
+    CamSim sim{CamSimOptions()};
+    ASSERT_TRUE(sim.start(port.masterFd()));
+    ASSERT_EQ(ioctl(port.slaveFd(), TIOCEXCL), 0);
+    Result r = runLumeye(work, {"--port", "3", "check"});
+    if (geteuid() == 0) {
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_FALSE(port.exclusive());
+        return;
+    }
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("lumeye: port 3 is held exclusively, perhaps left so by a program that ended; it is a "
+                         "pseudo-terminal: restart the program that provides it, or free it by running \"lumeye "
+                         "--port 3 check\" once as root\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("in use by another program"), std::string::npos) << r.err;
+    EXPECT_TRUE(port.exclusive()) << "the mode is left as it was";
+}
+
+// What the program's own writes raise does not end it: output into a pipe
+// nobody reads ("lumeye ... 2>&1 | true") and files past the file-size
+// limit ("ulimit -f") are failed writes, and the transfer under way
+// completes.  Either way the port is given back.
+TEST_F(LumeyeCli, ClosedPipeAndFileSizeLimitAreFailedWritesAndThePortIsGivenBack)
+{
+    PtyPort port(3, std::string(), PtyPort::StaleLocks::Keep);
+    ASSERT_TRUE(port.ok());
+    ComPortDirScope scope(port.dir());
+    CamSim sim{CamSimOptions()};
+    ASSERT_TRUE(sim.start(port.masterFd()));
+    std::string table(LUT_SIZE, '\0');
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = char(i % 5);
+    writeWhole(file("in.lut"), table);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        bool closedPipe;
+        long fileSizeLimit;
+        int code;
+    } cases[] = {
+        {"flash, all output into a closed pipe", {"flash-lut", file("in.lut")}, true, -1, 0},
+        {"table to standard output, a closed pipe", {"read-lut", "-"}, true, -1, 1},
+        {"table into a file past the size limit", {"read-lut", file("out.lut")}, false, 1000, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.setLut(CamBytes(LUT_SIZE, 0));
+        LumeyeRunOptions options;
+        options.closedPipeOutput = c.closedPipe;
+        options.fileSizeLimit = c.fileSizeLimit;
+        std::vector<std::string> args = {"--port", "3"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Result r = runLumeye(work, args, options);
+        EXPECT_EQ(r.signal, 0) << "ended by " << strsignal(r.signal);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        expectPortOpenable(port);
+        if (c.fileSizeLimit >= 0) {
+            EXPECT_NE(r.err.find("lumeye: cannot write " + file("out.lut") + ": cannot be written"),
+                      std::string::npos)
+                << r.err;
+        }
+        if (c.args[0] == "flash-lut") {
+            const CamBytes flashed = sim.lut();
+            EXPECT_EQ(std::string(flashed.begin(), flashed.end()), table) << "the flash completed";
+        }
+    }
+}
+
+// An output that cannot be written is found before the port opens: the
+// camera receives nothing, however long the transfer would have taken.
+TEST_F(LumeyeCli, OutputThatCannotBeWrittenFailsBeforeTheCameraWorks)
+{
+    startCamera(CamFraming::Bus);
+    writeWhole(file("plain"), "a file, not a folder");
+    ASSERT_EQ(mkdir(file("folder").c_str(), 0755), 0);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* why;
+    } cases[] = {
+        {"table into a missing folder", {"read-lut", file("missing/x.lut")}, "its folder does not exist"},
+        {"picture into a missing folder", {"capture", file("missing/x.png")}, "its folder does not exist"},
+        {"raw frame under a file", {"capture", file("plain/x.raw")}, "its folder is not a folder"},
+        {"drawn regions into a missing folder", {"regions", "--png", file("missing/r.png")}, "its folder does not exist"},
+        {"table onto a folder", {"read-lut", file("folder")}, "is a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--port", "3"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Result r = run(args);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find("lumeye: cannot write "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+        EXPECT_TRUE(sim().bytesIn().empty()) << "the camera received bytes";
+    }
+    // A folder that an ordinary user may not write (root may).
+    ASSERT_EQ(chmod(file("folder").c_str(), 0555), 0);
+    Result r = run({"--port", "3", "read-lut", file("folder/x.lut")});
+    chmod(file("folder").c_str(), 0755);
+    if (geteuid() != 0) {
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find("its folder may not be written"), std::string::npos) << r.err;
+        EXPECT_TRUE(sim().bytesIn().empty()) << "the camera received bytes";
+    } else {
+        EXPECT_EQ(r.code, 0) << r.err;
+    }
+}
+
+// File names reach the terminal quoted as file contents do: a name made
+// of escape sequences cannot set the terminal's title or colours.
+TEST_F(LumeyeCli, FileNamesInMessagesAreQuoted)
+{
+    const std::string name = "\x1b]0;owned\x07\x1b[31mred";
+    const std::string shown = "\\x1b]0;owned\\x07\\x1b[31mred";
+    ASSERT_EQ(mkdir(file(name.c_str()).c_str(), 0755), 0);
+    writeWhole(file(name.c_str()) + "/f.txt", "10 zz\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"flash-lut", {"--port", "3", "flash-lut", file(name.c_str())}},
+        {"factory", {"--port", "3", "factory", file(name.c_str()) + "/f.txt"}},
+        {"read-lut", {"--port", "3", "read-lut", file(name.c_str()) + "/missing/x.lut"}},
+        {"overlay", {"overlay", "--lut", file(name.c_str()), "--frame", "f.raw", "--png", "o.png"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r = run(c.args);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\x07'), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(shown), std::string::npos) << r.err;
     }
 }

@@ -57,6 +57,14 @@ ConsoleRun::ConsoleRun(const std::string& program, const Setup& setup)
     int keys[2] = {-1, -1};
     if (setup.pipedKeys && pipe(keys) != 0)
         return;
+    int output = -1;
+    if (!setup.stdoutPath.empty())
+        output = open(setup.stdoutPath.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    int closedPipe[2] = {-1, -1};
+    if (setup.stdoutClosedPipe && pipe2(closedPipe, O_CLOEXEC) == 0) {
+        close(closedPipe[0]);  // nobody will ever read it
+        output = closedPipe[1];
+    }
 
     // Everything the child needs is prepared before the fork: only
     // async-signal-safe calls may follow it.
@@ -77,12 +85,14 @@ ConsoleRun::ConsoleRun(const std::string& program, const Setup& setup)
         setsid();
         ioctl(slave_, TIOCSCTTY, 0);
         dup2(setup.pipedKeys ? keys[0] : slave_, 0);
-        dup2(slave_, 1);
+        dup2(output >= 0 ? output : slave_, 1);
         dup2(slave_, 2);
         if (noInput)
             close(0);
         if (fileSizeLimit >= 0) {
-            signal(SIGXFSZ, SIG_IGN);  // writes beyond the limit fail instead
+            // SIGXFSZ keeps its default action: the program itself must
+            // turn a write past the limit into a failed write.
+            signal(SIGXFSZ, SIG_DFL);
             rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
@@ -95,6 +105,8 @@ ConsoleRun::ConsoleRun(const std::string& program, const Setup& setup)
         close(keys[0]);
         keyPipe_ = keys[1];
     }
+    if (output >= 0)
+        close(output);
 }
 
 ConsoleRun::~ConsoleRun()
@@ -175,6 +187,28 @@ termios ConsoleRun::modes() const
     termios t{};
     tcgetattr(slave_, &t);
     return t;
+}
+
+long ConsoleRun::cpuTicks() const
+{
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    // Fields after the command name in parentheses: state is the 3rd, utime
+    // and stime the 14th and 15th.
+    const size_t end = text.rfind(')');
+    if (end == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(end + 2));
+    std::string field;
+    long utime = -1, stime = -1;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            utime = std::stol(field);
+        if (i == 15)
+            stime = std::stol(field);
+    }
+    return utime < 0 || stime < 0 ? -1 : utime + stime;
 }
 
 void ConsoleRun::sendSignal(int sig)

@@ -18,6 +18,8 @@ public:
         bool pipedKeys = false;         // keys come through a pipe instead of the terminal
         bool noInput = false;           // standard input closed (as with <&-)
         long fileSizeLimit = -1;        // files it writes stop growing here (a full disk)
+        std::string stdoutPath = "";    // standard output goes there instead of the terminal
+        bool stdoutClosedPipe = false;  // standard output is a pipe nobody reads (as in | head -c 0)
     };
 
     ConsoleRun(const std::string& program, const Setup& setup);
@@ -44,6 +46,9 @@ public:
     const termios& modesBefore() const { return before_; }
 
     void sendSignal(int sig);
+    // Processor time the program has taken so far, user and system, in
+    // clock ticks; -1 when it cannot be read.
+    long cpuTicks() const;
     // The wait status of the ended program, or -1 when it still runs at the
     // deadline.
     int waitExit(int timeoutMs = 10000);

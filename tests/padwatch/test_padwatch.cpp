@@ -5,6 +5,7 @@
 #include "ptyport.h"
 
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -24,6 +26,18 @@ namespace {
 
 const char* const SHUTDOWN = "\nPress any key to continue...\n";
 const char* const QUIT_HINT = "\n\nTo quit press SPACE key\n";
+
+// The terminal has the modes it had before the program started.
+void expectModesRestored(ConsoleRun& run)
+{
+    termios now = run.modes();
+    const termios& before = run.modesBefore();
+    EXPECT_EQ(now.c_lflag, before.c_lflag);
+    EXPECT_EQ(now.c_iflag, before.c_iflag);
+    EXPECT_EQ(now.c_oflag, before.c_oflag);
+    EXPECT_EQ(now.c_cc[VMIN], before.c_cc[VMIN]);
+    EXPECT_EQ(now.c_cc[VTIME], before.c_cc[VTIME]);
+}
 
 class Padwatch : public ::testing::Test {
 protected:
@@ -67,17 +81,6 @@ protected:
         int status = run.waitExit();
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_NE(WEXITSTATUS(status), 0);
-    }
-
-    static void expectModesRestored(ConsoleRun& run)
-    {
-        termios now = run.modes();
-        const termios& before = run.modesBefore();
-        EXPECT_EQ(now.c_lflag, before.c_lflag);
-        EXPECT_EQ(now.c_iflag, before.c_iflag);
-        EXPECT_EQ(now.c_oflag, before.c_oflag);
-        EXPECT_EQ(now.c_cc[VMIN], before.c_cc[VMIN]);
-        EXPECT_EQ(now.c_cc[VTIME], before.c_cc[VTIME]);
     }
 
     speed_t lineSpeed()
@@ -467,6 +470,103 @@ TEST_F(Padwatch, LogOnAFullDiskIsReportedAndTheExitIsAFailure)
     fillLogUntilItFails(sim, disk, -1);
 }
 
+// A log on a disk that is full from the start: the very first write (the
+// two line ends) fails, is reported once, and the exit status says so.
+TEST_F(Padwatch, LogOnADiskFullFromTheStartIsReported)
+{
+    struct Case {
+        const char* name;
+        std::string folder;
+        long fileSizeLimit;
+    };
+    std::vector<Case> cases = {{"file-size limit 0", work.path(), 0}};
+    const std::string disk = work.path() + "/disk";
+    ASSERT_EQ(mkdir(disk.c_str(), 0777), 0);
+    bool mounted = false;
+    if (geteuid() == 0 && mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=8k") == 0) {
+        mounted = true;
+        std::ofstream filler(disk + "/filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        for (int i = 0; i < 64 && filler; ++i)
+            filler << block << std::flush;
+        cases.push_back({"a full tmpfs", disk, -1});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConsoleRun run(program, ConsoleRun::Setup{{"-f", "log.txt", "-p", "3"}, c.folder, sim.dir(), false, false,
+                                                  c.fileSizeLimit});
+        ASSERT_TRUE(run.waitOutput(QUIT_HINT)) << run.output();
+        press(run, "w");
+        ASSERT_TRUE(run.waitOutput("1\tUP\n"));
+        press(run, " x");
+        ASSERT_TRUE(run.waitOutput("Good riddance"));
+        const int status = run.waitExit();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(run.output(), std::string("\nFile opened successfully...\nUnable to write file: ./log.txt\n") +
+                                    QUIT_HINT + "1\tUP\n" + SHUTDOWN + "Good riddance");
+        EXPECT_EQ(readFile(c.folder + "/log.txt"), "");
+    }
+    if (mounted)
+        umount2(disk.c_str(), MNT_DETACH);
+    else
+        std::printf("(a full tmpfs not tried: %s)\n", geteuid() == 0 ? "cannot mount one here" : "mounting needs root");
+}
+
+// Standard output that cannot be written (a full device, a pipe nobody
+// reads): the watch goes on, standard error says so once, and the exit
+// status is 1.
+TEST_F(Padwatch, StandardOutputThatCannotBeWrittenIsReportedAndFails)
+{
+    struct Case {
+        const char* name;
+        std::string path;
+        bool closedPipe;
+        const char* reason;
+    } cases[] = {
+        {"full device", "/dev/full", false, "No space left on device"},
+        {"pipe nobody reads", "", true, "Broken pipe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConsoleRun::Setup s = setup({"-p", "3"});
+        s.stdoutPath = c.path;
+        s.stdoutClosedPipe = c.closedPipe;
+        ConsoleRun run(program, s);
+        const std::string message = std::string("padwatch: cannot write standard output: ") + c.reason + "\n";
+        ASSERT_TRUE(run.waitOutput(message)) << run.output();
+        ASSERT_TRUE(run.waitKeyMode());
+        const size_t before = sim.words().size();
+        run.type("w");
+        ASSERT_TRUE(sim.waitWords(before + 2, 10000)) << "the watch goes on";
+        const std::vector<int> words = sim.words();
+        EXPECT_EQ(std::vector<int>(words.begin() + long(before), words.end()), (std::vector<int>{1, 0}));
+        run.type(" x");
+        const int status = run.waitExit();
+        ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(run.output(), message) << "reported once, and nothing else reached the terminal";
+    }
+}
+
+// Waiting for the last key, padwatch sleeps: it takes no processor time
+// until the key comes (a loop asking the keyboard would take a whole one).
+TEST_F(Padwatch, WaitForTheLastKeySleeps)
+{
+    ConsoleRun run(program, setup({"-p", "3"}));
+    ASSERT_TRUE(run.waitOutput(QUIT_HINT));
+    press(run, " ");
+    ASSERT_TRUE(run.waitOutput(SHUTDOWN));
+    const long before = run.cpuTicks();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const long after = run.cpuTicks();
+    ASSERT_GE(before, 0);
+    EXPECT_LE(after - before, 5) << "processor time in clock ticks while it waited one second";
+    press(run, "x");
+    ASSERT_TRUE(run.waitOutput("Good riddance"));
+    EXPECT_TRUE(WIFEXITED(run.waitExit()));
+}
+
 // With standard input closed there is no keyboard: padwatch must not take
 // its port for one.  It opens nothing, sends nothing and ends with a failure.
 TEST_F(Padwatch, ClosedStandardInputSendsNothingAndEndsWithAFailure)
@@ -527,10 +627,14 @@ TEST(PadwatchPort, IsGivenBackWhenTheProgramIsInterruptedOrCrashes)
         int signal;  // sent to the program, or 0 to type Ctrl-C
         bool pipedKeys;
     };
-    const Stop stops[] = {
+    std::vector<Stop> stops = {
         {"Ctrl-C", 0, false},        {"SIGTERM", SIGTERM, false},         {"SIGHUP", SIGHUP, false},
         {"SIGQUIT", SIGQUIT, false}, {"SIGTERM, keys piped", SIGTERM, true}, {"SIGSEGV", SIGSEGV, false},
     };
+    // Every other signal whose default action ends a program.
+    for (int sig : {SIGPIPE, SIGXFSZ, SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS,
+                    SIGTRAP, SIGSTKFLT, SIGRTMIN, SIGRTMAX})
+        stops.push_back({strsignal(sig), sig, false});
     TempFolder work;
     PtyPort port(3, work.path(), PtyPort::StaleLocks::Keep);
     ASSERT_TRUE(port.ok());
@@ -545,9 +649,45 @@ TEST(PadwatchPort, IsGivenBackWhenTheProgramIsInterruptedOrCrashes)
             run.type("\x03");
         }
         int status = run.waitExit();
-        EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0)) << s.how;
+        if (s.signal && s.signal != SIGSEGV) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == s.signal) << s.how << ": status " << status;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0)) << s.how;
+        }
         EXPECT_FALSE(port.exclusive()) << s.how << ": the port is still in exclusive mode";
+        if (!s.pipedKeys)
+            expectModesRestored(run);
     }
+}
+
+// A port left in exclusive mode by a program that ended without giving it
+// back, with nobody's lock on it: the message says what is known and how to
+// free it instead of blaming another program.  Root opens such a port
+// anyway, and closing it ends the mode, as the message tells.
+TEST(PadwatchPort, LeftInExclusiveModeIsNamedWithTheWayToFreeIt)
+{
+    TempFolder work;
+    PtyPort port(3, work.path(), PtyPort::StaleLocks::Keep);
+    ASSERT_TRUE(port.ok());
+    ASSERT_EQ(ioctl(port.slaveFd(), TIOCEXCL), 0);
+    ConsoleRun run(PADWATCH_PATH, ConsoleRun::Setup{{"-p", "3"}, work.path(), work.path()});
+    if (geteuid() == 0) {
+        ASSERT_TRUE(run.waitOutput(QUIT_HINT)) << run.output();
+        ASSERT_TRUE(run.waitKeyMode());
+        run.type(" x");
+    } else {
+        ASSERT_TRUE(run.waitOutput(SHUTDOWN)) << run.output();
+        EXPECT_EQ(run.output(), std::string("Failed to open Serial!\nport 3 is held exclusively, perhaps left so by a "
+                                            "program that ended; it is a pseudo-terminal: restart the program that "
+                                            "provides it, or free it by running \"lumeye --port 3 check\" once as "
+                                            "root\n") +
+                                    SHUTDOWN);
+        ASSERT_TRUE(run.waitKeyMode());
+        run.type("x");
+    }
+    ASSERT_TRUE(run.waitOutput("Good riddance"));
+    run.waitExit();
+    EXPECT_EQ(port.exclusive(), geteuid() != 0);
 }
 
 }  // namespace

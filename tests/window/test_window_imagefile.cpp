@@ -3,6 +3,7 @@
 // from; the pictures are saved as PNG at the camera's size; a frame file of
 // any other size is refused and changes nothing; saving is atomic; the
 // dialogs start in the folders last used.
+#include "bus_hal_exit.h"
 #include "lutcolor.h"
 #include "lutview.h"
 #include "tablehistory.h"
@@ -251,13 +252,14 @@ TEST_F(WindowImageFiles, FailedSaveKeepsTheOldFile)
 
     rlimit before;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    // The signal handling of LumeyeGUI's main, under which a write past the
+    // limit fails instead of ending the program.
+    bus_hal_release_on_exit();
     rlimit limited = before;
     limited.rlim_cur = 5000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     saveImage(path("good.raw"), RAW_TYPE);
     setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_TRUE(ui.status->text().startsWith("Error Saving Image: good.raw cannot be written: "))
         << ui.status->text().toStdString();

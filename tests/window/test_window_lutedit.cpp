@@ -1,5 +1,6 @@
 // The window's colour table commands: class choice, erase and exchange,
 // picks and the colour read-out over the camera image, and LUT files.
+#include "bus_hal_exit.h"
 #include "dialog_answer.h"
 #include "lumeyegui.h"
 #include "lutcolor.h"
@@ -402,13 +403,14 @@ TEST_F(WindowLutFiles, FailedWriteIsReportedAndKeepsTheOldFile)
 
     rlimit before;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    // The signal handling of LumeyeGUI's main, under which a write past the
+    // limit fails instead of ending the program.
+    bus_hal_release_on_exit();
     rlimit limited = before;
     limited.rlim_cur = 1000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     save(path("good.lut"));
     setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_TRUE(ui.status->text().startsWith("Error Saving LUT: good.lut cannot be written: "))
         << ui.status->text().toStdString();

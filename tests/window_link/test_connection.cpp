@@ -10,6 +10,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #endif
 
@@ -236,6 +237,35 @@ TEST_F(WindowOnCamera, PortHeldByAnotherProgramIsNamedInTheStatus)
     ASSERT_TRUE(waitForSession(window));
     EXPECT_TRUE(window.link->portOpen);
     EXPECT_EQ(window.ui.status->text(), "Check Camera: Lumeye2 Found");
+}
+
+// A port in exclusive mode with nobody's lock on it (left so by a program
+// that ended, or held by a program of another kind): the status line says
+// what is known and how to free it, and blames no program of ours.  Root
+// opens such a port anyway.
+TEST_F(WindowOnCamera, PortLeftInExclusiveModeIsNamedWithTheWayToFreeIt)
+{
+    startCamera(20);
+    chooseConnection(window, USB2DYN);
+    window.ui.comboBox_port->addItem("3");
+    window.ui.pushButton_connect->setEnabled(true);
+    const std::string path = std::string(getenv("COM_PORT_DIR")) + "/COM3";
+    const int holder = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(ioctl(holder, TIOCEXCL), 0);
+    window.ui.pushButton_connect->click();
+    const bool done = waitForSession(window);
+    close(holder);
+    ASSERT_TRUE(done);
+    if (geteuid() == 0) {
+        EXPECT_TRUE(window.link->portOpen);
+        return;
+    }
+    EXPECT_FALSE(window.link->portOpen);
+    EXPECT_EQ(window.ui.status->text(),
+              "Check Camera: COM not open (port 3 is held exclusively, perhaps left so by a program that ended; it "
+              "is a pseudo-terminal: restart the program that provides it, or free it by running \"lumeye --port 3 "
+              "check\" once as root)");
 }
 #endif
 
