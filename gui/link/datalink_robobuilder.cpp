@@ -105,8 +105,18 @@ bool DataLinkRoboBuilder::transfer(const unsigned char* packet, int length, unsi
             gTakenBeyond = got - count;
             return true;
         }
-        if (elapsedExceeds(&start, timeoutMs) || stopRequested())
+        if (stopRequested())
             return false;
+        if (elapsedExceeds(&start, timeoutMs)) {
+            // One last look: a reply that arrived while this busy machine
+            // kept the thread waiting still counts.
+            while (got < count + 6 && (n = bus_hal_rx_now(reply + offset + got, count + 6 - got)) > 0)
+                got += n;
+            if (got < count)
+                return false;
+            gTakenBeyond = got - count;
+            return true;
+        }
     }
 }
 

@@ -81,6 +81,22 @@ static int alignOnHeader(unsigned char* reply, int received, bool* aligned)
     return received - start;
 }
 
+// Once the limit has passed, one last look takes what has arrived
+// meanwhile: on a busy machine this thread may look again only long after
+// the camera answered, and a reply that came is not a camera that is silent.
+static int takeArrived(unsigned char* reply, int received, int replyLength, bool* aligned)
+{
+    while (received < replyLength) {
+        int n = bus_hal_rx_now(reply + received, replyLength - received);
+        if (n <= 0)
+            break;
+        received += n;
+        if (!*aligned)
+            received = alignOnHeader(reply, received, aligned);
+    }
+    return received;
+}
+
 bool DataLinkUSB2Dyn::transfer(const unsigned char* packet, int length, unsigned char* reply, int replyLength,
                                int timeoutMs, QProgressDialog* progress)
 {
@@ -120,8 +136,12 @@ bool DataLinkUSB2Dyn::transfer(const unsigned char* packet, int length, unsigned
         }
         if (replyLength > 0)
             showProgress(progress, received * 100 / replyLength);
-        if ((aligned && received >= replyLength) || elapsedExceeds(&start, timeoutMs))
+        if (aligned && received >= replyLength)
             break;
+        if (elapsedExceeds(&start, timeoutMs)) {
+            received = takeArrived(reply, received, replyLength, &aligned);
+            break;
+        }
         if (stopRequested())
             return false;  // the user stopped the operation; the caller drains the line
     }
