@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 TEST(WindowStartup, ShowsTitleSettingsPageAndStatus)
@@ -142,7 +143,10 @@ TEST(WindowStartup, RadioButtonsCarryTheirClassAsId)
     for (int k = 0; k < 8; ++k) {
         EXPECT_EQ(ui.buttonGroup->id(radios[k]), k);
         EXPECT_EQ(radios[k]->text(), names[k]);
-        EXPECT_EQ(radios[k]->geometry(), QRect(10, 10 + 20 * k, 97, 17));
+        // The form's place and height; the form's width unless the font
+        // needs more for the text, the same for all eight.
+        EXPECT_EQ(radios[k]->geometry(), QRect(10, 10 + 20 * k, radios[0]->width(), 17));
+        EXPECT_GE(radios[k]->width(), std::max(97, radios[k]->sizeHint().width()));
         EXPECT_EQ(ui.colorCombo->itemText(k), names[k]);
     }
 }
