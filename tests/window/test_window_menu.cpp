@@ -333,9 +333,11 @@ const RefusedDrop REFUSED_DROPS[] = {
 INSTANTIATE_TEST_SUITE_P(EachDrop, DropRefused, ::testing::ValuesIn(REFUSED_DROPS),
                          [](const ::testing::TestParamInfo<RefusedDrop>& info) { return std::string(info.param.name); });
 
-// At 1600 x 1000 Fit gives the camera images at least twice their size and
-// the region table room for eight rows. In the desktop's usual 9 point font:
-// the offscreen platform's own default is 12 points.
+// At 1600 x 1000 Fit gives the camera image and the overlay at least twice
+// their size, with the class buttons, their coverage and the region table
+// (room for eight rows) in view; the result image is never larger than
+// they are. In the desktop's usual 9 point font: the offscreen platform's
+// own default is 12 points.
 TEST_F(WindowMenu, FitAtSixteenHundredByThousand)
 {
     struct DesktopFont {
@@ -346,18 +348,29 @@ TEST_F(WindowMenu, FitAtSixteenHundredByThousand)
     LumeyeGUI desktop;
     Ui::LumeyeGUIClass& dui = desktop.ui;
     ASSERT_EQ(dui.zoomCombo->currentIndex(), 0);
+    dui.tabWidget->setCurrentIndex(0);
     desktop.resize(1600, 1000);
     desktop.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&desktop, 10000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dui.originalImage->zoom() >= 2; }, 10000));
-    EXPECT_EQ(dui.overlayImage->zoom(), dui.originalImage->zoom());
-    EXPECT_EQ(dui.resultImage->zoom(), dui.originalImage->zoom());
-    EXPECT_GE(dui.originalImage->width(), 2 * FRAME_WIDTH);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dui.overlayImage->zoom() >= 2; }, 10000));
+    EXPECT_EQ(dui.originalImage->zoom(), dui.overlayImage->zoom());
+    EXPECT_GE(dui.resultImage->zoom(), 1);
+    EXPECT_LE(dui.resultImage->zoom(), dui.overlayImage->zoom());
+    EXPECT_GE(dui.overlayImage->width(), 2 * FRAME_WIDTH);
     const int rowHeight = dui.regionTable->verticalHeader()->defaultSectionSize();
     EXPECT_GE(dui.regionTable->viewport()->height(), 8 * rowHeight);
-    // Nothing scrolls: the content fits the window.
-    EXPECT_FALSE(dui.windowArea->verticalScrollBar()->isVisible());
+    // In view without scrolling: nothing scrolls sideways, and what the
+    // user trains with lies within the part shown.
     EXPECT_FALSE(dui.windowArea->horizontalScrollBar()->isVisible());
+    const QRect shown(QPoint(0, 0), dui.windowArea->viewport()->size());
+    QList<QWidget*> inView = {dui.overlayImage, dui.originalImage, dui.regionTable};
+    for (int k = 0; k < 8; ++k)
+        inView << dui.buttonGroup->button(k) << desktop.findChild<QWidget*>(QStringLiteral("classCount%1").arg(k));
+    for (QWidget* widget : inView) {
+        ASSERT_NE(widget, nullptr);
+        const QRect at(widget->mapTo(dui.windowArea->viewport(), QPoint(0, 0)), widget->size());
+        EXPECT_TRUE(shown.contains(at)) << widget->objectName().toStdString();
+    }
 }
 
 // The wheel over a spin box without the focus leaves its value alone.
