@@ -1,5 +1,7 @@
 #include "portcombobox.h"
 
+#include <QMetaObject>
+
 PortComboBox::PortComboBox(QWidget* parent) : QComboBox(parent) {}
 
 void PortComboBox::showPopup()
@@ -26,21 +28,23 @@ void PortComboBox::awaitRefill()
 }
 
 // The base class sizes the list for the items it holds when it opens, so
-// it opens only now that they are in.
+// it opens only now that they are in. Whoever refilled it may have kept the
+// list off meanwhile and turn it on once this returns, hence one turn of
+// the event loop later; a list still off then (the user went on to Connect)
+// stays closed.
 void PortComboBox::refillDone()
 {
     refilling_ = false;
     if (!popupPending_)
         return;
-    popupPending_ = false;
-    if (isEnabled() && isVisible())
-        QComboBox::showPopup();
-}
-
-// The user went elsewhere while the list was being refilled: it stays
-// closed.
-void PortComboBox::focusOutEvent(QFocusEvent* event)
-{
-    popupPending_ = false;
-    QComboBox::focusOutEvent(event);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!popupPending_)
+                return;
+            popupPending_ = false;
+            if (isEnabled() && isVisible())
+                QComboBox::showPopup();
+        },
+        Qt::QueuedConnection);
 }

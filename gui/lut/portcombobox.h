@@ -21,16 +21,13 @@ public:
     // Called by a receiver of gotFocus() that refills the list later.
     void awaitRefill();
     // The refill is over (whether or not it changed the items): a list
-    // that was asked for opens now.
+    // that was asked for opens now, if the list is on.
     void refillDone();
     // An opening of the list waits for a refill.
     bool popupPending() const { return popupPending_; }
 
 signals:
     void gotFocus();
-
-protected:
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     bool refilling_ = false;

@@ -333,6 +333,52 @@ const RefusedDrop REFUSED_DROPS[] = {
 INSTANTIATE_TEST_SUITE_P(EachDrop, DropRefused, ::testing::ValuesIn(REFUSED_DROPS),
                          [](const ::testing::TestParamInfo<RefusedDrop>& info) { return std::string(info.param.name); });
 
+// A dropped file is only read: the window takes it as a copy whatever the
+// source proposes (with Shift held it proposes a move, which a file manager
+// would carry out by deleting the file). A refused file is not taken, and
+// a source that offers no copy is not taken at all.
+TEST_F(WindowMenu, DropsAreTakenAsCopies)
+{
+    writeFile(path("good.lut"), bytesOf(patternTable(7)));
+    writeFile(path("short.lut"), QByteArray(LUT_SIZE - 1, '\x01'));
+    struct Case {
+        const char* file;
+        Qt::DropActions offered;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"good.lut", Qt::CopyAction | Qt::MoveAction, true},
+        {"short.lut", Qt::CopyAction | Qt::MoveAction, false},
+        {"good.lut", Qt::MoveAction, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.offered & Qt::CopyAction ? " copy or move" : " move only"));
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path(c.file))});
+        const bool copyOffered = c.offered & Qt::CopyAction;
+        QDragEnterEvent enter(QPoint(20, 20), c.offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+        ASSERT_EQ(enter.proposedAction(), Qt::MoveAction);
+        QCoreApplication::sendEvent(&window, &enter);
+        EXPECT_EQ(enter.isAccepted(), copyOffered);
+        if (copyOffered) {
+            EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+        }
+        QDragMoveEvent move(QPoint(30, 30), c.offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(&window, &move);
+        EXPECT_EQ(move.isAccepted(), copyOffered);
+        if (copyOffered) {
+            EXPECT_EQ(move.dropAction(), Qt::CopyAction);
+        }
+        QDropEvent dropped(QPointF(30, 30), c.offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(&window, &dropped);
+        EXPECT_EQ(dropped.isAccepted(), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(dropped.dropAction(), Qt::CopyAction);
+        }
+    }
+    EXPECT_EQ(tableOf(window), patternTable(7));
+}
+
 // At 1600 x 1000 Fit gives the camera image and the overlay at least twice
 // their size, with the class buttons, their coverage and the region table
 // (room for eight rows) in view; the result image is never larger than

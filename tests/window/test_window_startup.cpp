@@ -4,6 +4,7 @@
 #include "lumeyegui.h"
 
 #include <QButtonGroup>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTimer>
@@ -212,4 +213,27 @@ TEST(WindowStartup, ImagesAtZoomOneMapOneToOne)
     }
     EXPECT_GE(window.ui.lutView->width(), 500);
     EXPECT_GE(window.ui.lutView->height(), 300);
+}
+
+// A first start (nothing remembered) opens on the colour table, where
+// training happens; a later start reopens the page used last, and a page
+// that is no longer there gives the first start's.
+TEST(WindowStartup, OpensOnTheColourTableThenOnThePageLastUsed)
+{
+    {
+        LumeyeGUI first;
+        first.restoreLastRun();
+        EXPECT_EQ(first.ui.tabWidget->currentWidget(), first.ui.tab);
+        first.ui.tabWidget->setCurrentIndex(1);
+        first.close();
+    }
+    {
+        LumeyeGUI next;
+        next.restoreLastRun();
+        EXPECT_EQ(next.ui.tabWidget->currentWidget(), next.ui.tab_2);
+    }
+    QSettings().setValue(LumeyeGUI::TAB_KEY, 7);
+    LumeyeGUI damaged;
+    damaged.restoreLastRun();
+    EXPECT_EQ(damaged.ui.tabWidget->currentWidget(), damaged.ui.tab);
 }
