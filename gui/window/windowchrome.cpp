@@ -358,8 +358,6 @@ bool WindowChrome::trainingInView()
     const int scrollBar = content.height() > room.height()
                               ? ui.windowArea->verticalScrollBar()->sizeHint().width()
                               : 0;
-    if (qEnvironmentVariableIsSet("FITDEBUG"))
-        qWarning("fit %d %d: room %dx%d content %dx%d pages %d classbottom %d needed %d sb %d", ui.overlayImage->zoom(), ui.resultImage->zoom(), room.width(), room.height(), content.width(), content.height(), pages->minimumSizeHint().height(), classListBottom, needed, scrollBar);
     return content.width() <= room.width() - scrollBar && needed <= room.height();
 }
 
