@@ -18,7 +18,8 @@ void WindowChrome::setUpHints()
         {u.pushButton_sample, tr("Captures one image from the camera.")},
         {u.pushButton_stream, tr("Captures an image on every tick of the window's 300 ms timer while pressed.")},
         {u.zoomCombo, tr("Enlarges the camera images by a whole number, keeping camera pixels square. "
-                         "Fit takes the largest zoom the window has room for.")},
+                         "Fit gives the camera image and the overlay the largest zoom at which they, "
+                         "the class list and the region table show without scrolling.")},
         {u.buttonRegion, tr("Lets the camera find the colour regions in a new image; they are outlined "
                             "and listed below.")},
         {u.buttonGriding, tr("Lets the camera sort a new image into a coarse grid of colour cells.")},
