@@ -349,9 +349,12 @@ bool WindowChrome::trainingInView()
                                ui.verticalLayout_exchange->minimumSize().height();
     const int classListBottom = ui.horizontalLayout_lut->contentsMargins().top() +
                                 ui.colorBox->minimumSizeHint().height() - belowClassList;
-    // Below the pages: the tab widget's frame, then the content's margin.
-    const int belowPages = ui.tabWidget->height() - (pages->geometry().bottom() + 1) +
-                           ui.windowContents->layout()->contentsMargins().bottom();
+    // Below the pages: the tab widget's frame (known once it has been laid
+    // out, until then left out, which errs towards the smaller zoom), then
+    // the content's margin.
+    const int frameBelow =
+        ui.tabWidget->isVisible() ? std::max(0, ui.tabWidget->height() - (pages->geometry().bottom() + 1)) : 0;
+    const int belowPages = frameBelow + ui.windowContents->layout()->contentsMargins().bottom();
     const int needed = content.height() - pages->minimumSizeHint().height() + classListBottom - belowPages;
     // Content that goes on below the room brings a vertical scroll bar,
     // which takes its width from the room.

@@ -276,6 +276,11 @@ TEST_P(WindowScreens, FirstStartGivesTheTrainingPictureItsRoom)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("XAUTHORITY"));
+    // The measuring run loads the X11 platform, whose libraries keep memory
+    // to the end of the process; in a sanitizer build that is no leak of
+    // ours (the window's own code is checked for leaks offscreen).
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
     if (c.scaleFactor)
         env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(c.scaleFactor));
     else
