@@ -153,7 +153,8 @@ void CameraSession::readRegions(const QByteArray& messagePrefix)
         RegionTable table;
         QString message;
         const CameraOutcome outcome = w.readRegions(messagePrefix, &table, &message);
-        return [this, outcome, table, message] { emit regionsRead(outcome, table, message); };
+        const QByteArray picture = outcome.ok ? w.pictureAfterResult() : QByteArray();
+        return [this, outcome, table, message, picture] { emit regionsRead(outcome, table, message, picture); };
     });
 }
 
@@ -162,7 +163,8 @@ void CameraSession::readGrid()
     post(Operation::Gridding, [this](CameraWorker& w) {
         GridResult grid;
         const CameraOutcome outcome = w.readGrid(&grid);
-        return [this, outcome, grid] { emit gridRead(outcome, grid); };
+        const QByteArray picture = outcome.ok ? w.pictureAfterResult() : QByteArray();
+        return [this, outcome, grid, picture] { emit gridRead(outcome, grid, picture); };
     });
 }
 
@@ -171,7 +173,8 @@ void CameraSession::readGvg()
     post(Operation::FindingGvg, [this](CameraWorker& w) {
         GvgResult gvg;
         const CameraOutcome outcome = w.readGvg(&gvg);
-        return [this, outcome, gvg] { emit gvgRead(outcome, gvg); };
+        const QByteArray picture = outcome.ok ? w.pictureAfterResult() : QByteArray();
+        return [this, outcome, gvg, picture] { emit gvgRead(outcome, gvg, picture); };
     });
 }
 
@@ -236,6 +239,12 @@ void CameraSession::setStreaming(bool on)
     worker_->setStreamWanted(on);
     if (on)
         QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->wakeStream(); }, Qt::QueuedConnection);
+}
+
+void CameraSession::setLiveResults(bool on)
+{
+    if (!shutDown_)
+        worker_->setLiveResultsWanted(on);
 }
 
 void CameraSession::cancel()
@@ -314,13 +323,17 @@ void CameraSession::progressOf(quint64 id, int percent)
 
 // The worker waits for the window to have the picture before it captures
 // the next one.
-void CameraSession::pictureStreamed(const CameraOutcome& outcome, const QByteArray& frame,
+void CameraSession::pictureStreamed(const CameraOutcome& outcome, const QByteArray& frame, const LiveRegions& live,
                                     const CameraLinkState& state, bool lostNow)
 {
     QMetaObject::invokeMethod(
         this,
-        [this, outcome, frame, state, lostNow] {
-            complete(0, state, lostNow, [this, outcome, frame] { emit streamed(outcome, frame); });
+        [this, outcome, frame, live, state, lostNow] {
+            complete(0, state, lostNow, [this, outcome, frame, live] {
+                emit streamed(outcome, frame);
+                if (live.read)
+                    emit liveRegionsRead(live.outcome, live.table, frame);
+            });
             if (!shutDown_)
                 QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->pictureShown(); },
                                           Qt::QueuedConnection);

@@ -77,6 +77,9 @@ public:
     void capture();                                        // captured
     void writeLut(const QByteArray& table);                // lutWritten
     void readLut();                                        // lutRead
+    // The three results come with a picture taken right after them where
+    // the link is quick enough (CameraWorker::pictureAfterResult), else
+    // with an empty one.
     void readRegions(const QByteArray& messagePrefix);     // regionsRead
     void readGrid();                                       // gridRead
     void readGvg();                                        // gvgRead
@@ -89,6 +92,9 @@ public:
     void checkPresence();                                             // connectionLost when gone
     // Pictures back to back while on and the port is open (streamed).
     void setStreaming(bool on);
+    // While on, the stream reads the camera's regions after each picture
+    // (liveRegionsRead, right after the picture's streamed).
+    void setLiveResults(bool on);
 
     // Stops the user's operation and whatever was asked before it, now.
     void cancel();
@@ -118,11 +124,16 @@ signals:
     void cameraChecked(const CameraOutcome& outcome, const QString& message);
     void captured(const CameraOutcome& outcome, const QByteArray& frame);
     void streamed(const CameraOutcome& outcome, const QByteArray& frame);
+    // The regions the camera found right after the picture of the stream
+    // (frame, as streamed just before).
+    void liveRegionsRead(const CameraOutcome& outcome, const RegionTable& table, const QByteArray& frame);
     void lutWritten(const CameraOutcome& outcome, const QByteArray& table);
     void lutRead(const CameraOutcome& outcome, const QByteArray& table);
-    void regionsRead(const CameraOutcome& outcome, const RegionTable& table, const QString& message);
-    void gridRead(const CameraOutcome& outcome, const GridResult& grid);
-    void gvgRead(const CameraOutcome& outcome, const GvgResult& gvg);
+    // picture: taken right after the result, or empty.
+    void regionsRead(const CameraOutcome& outcome, const RegionTable& table, const QString& message,
+                     const QByteArray& picture);
+    void gridRead(const CameraOutcome& outcome, const GridResult& grid, const QByteArray& picture);
+    void gvgRead(const CameraOutcome& outcome, const GvgResult& gvg, const QByteArray& picture);
     // unanswered: the registers whose write got no answer, in file order.
     void factoryReset(const CameraOutcome& outcome, const std::vector<int>& unanswered, int written);
     void registerRead(const CameraOutcome& outcome, int value);
@@ -153,8 +164,8 @@ private:
     // What the worker tells besides the requests' outcomes (on its thread:
     // each only passes it on to the GUI thread).
     void progressOf(quint64 id, int percent) override;
-    void pictureStreamed(const CameraOutcome& outcome, const QByteArray& frame, const CameraLinkState& state,
-                         bool lostNow) override;
+    void pictureStreamed(const CameraOutcome& outcome, const QByteArray& frame, const LiveRegions& live,
+                         const CameraLinkState& state, bool lostNow) override;
 
     QThread* thread_;
     CameraWorker* worker_;

@@ -19,6 +19,8 @@ const int FACTORY_PROGRESS_SPAN = 160;  // the factory file's registers, for the
 const int DRAIN_QUIET_MS = 200;
 // Longer than the longest reply (a picture at 57,600 baud takes 3.4 s).
 const int DRAIN_LIMIT_MS = 12000;
+// What a picture moves on the line: the capture command and the frame.
+const int PICTURE_WIRE_BYTES = 7 + FRAME_SIZE;
 
 unsigned char* bytes(QByteArray& buffer)
 {
@@ -253,6 +255,22 @@ CameraOutcome CameraWorker::readGvg(GvgResult* gvg)
     return finish(ok);
 }
 
+double CameraWorker::pictureMs() const
+{
+    return double(bus_hal_ms_per_byte()) * PICTURE_WIRE_BYTES;
+}
+
+// On USB2Dynamixel (1,000,000 baud) a picture takes about 0.2 s; behind the
+// controllers (57,600 and 115,200 baud) 1.7 to 3.4 s, too long to keep the
+// user waiting for a result that is there already.
+QByteArray CameraWorker::pictureAfterResult()
+{
+    if (!link_ || !link_->portOpen || pictureMs() >= QUICK_PICTURE_MS)
+        return QByteArray();
+    QByteArray frame;
+    return capture(&frame).ok ? frame : QByteArray();
+}
+
 // The progress shown is the reset's own, not that of each write's reply.
 CameraOutcome CameraWorker::resetFactory(const std::vector<RegisterWrite>& writes, std::vector<int>* unanswered,
                                          int* written)
@@ -340,9 +358,17 @@ void CameraWorker::streamStep()
     if (start(false))
         ok = link_->captureImage(bytes(frame), nullptr);
     const CameraOutcome outcome = finish(ok);
+    // Live results: the camera takes its own picture for the regions right
+    // after this one, so they are drawn over this one.
+    LiveRegions live;
+    if (outcome.ok && liveWanted_ && streamWanted_) {
+        live.read = true;
+        QString message;  // the regions' text, not shown while they run live
+        live.outcome = readRegions(QByteArrayLiteral("msg:"), &live.table, &message);
+    }
     inStream_ = false;
     pictureOnItsWay_ = true;
-    listener_->pictureStreamed(outcome, frame, linkState(), takeLostNow());
+    listener_->pictureStreamed(outcome, frame, live, linkState(), takeLostNow());
 }
 
 void CameraWorker::pictureShown()

@@ -25,6 +25,14 @@
 
 class DataLink;
 
+// The camera's regions read right after a picture of the stream, while
+// live results are on.
+struct LiveRegions {
+    bool read = false;  // a read was made: the picture came and live results are on
+    CameraOutcome outcome;
+    RegionTable table{};
+};
+
 class CameraWorker : public QObject, private LinkProgress {
 public:
     // Told what happens beside the operations asked for; called on the
@@ -35,8 +43,10 @@ public:
         // How far operation id has come, 0..100, where it can tell; each
         // change once.
         virtual void progressOf(quint64 id, int percent) = 0;
-        // A picture of the stream. The next one comes after pictureShown().
-        virtual void pictureStreamed(const CameraOutcome& outcome, const QByteArray& frame,
+        // A picture of the stream, with the camera's regions read right
+        // after it while live results are on. The next one comes after
+        // pictureShown().
+        virtual void pictureStreamed(const CameraOutcome& outcome, const QByteArray& frame, const LiveRegions& live,
                                      const CameraLinkState& state, bool lostNow) = 0;
     };
 
@@ -46,6 +56,8 @@ public:
     // From any thread, at once.
     void cancelThrough(quint64 id) { cancelledThrough_ = id; }
     void setStreamWanted(bool on) { streamWanted_ = on; }
+    // Live results: the stream reads the camera's regions after each picture.
+    void setLiveResultsWanted(bool on) { liveWanted_ = on; }
     void stopAll() { stopping_ = true; }
 
     void adoptLink(DataLink* link);
@@ -70,6 +82,11 @@ public:
     CameraOutcome readRegions(const QByteArray& messagePrefix, RegionTable* table, QString* message);
     CameraOutcome readGrid(GridResult* grid);
     CameraOutcome readGvg(GvgResult* gvg);
+    // A picture taken right after a result, so that the result is drawn on
+    // what the camera saw, on a link where a capture takes under
+    // QUICK_PICTURE_MS; elsewhere, or when the capture fails, none (empty).
+    QByteArray pictureAfterResult();
+    static const int QUICK_PICTURE_MS = 500;
     // Every pair, in order, even when one gets no answer; a stop ends the
     // writes before the next one. unanswered: the registers without an
     // answer; written: how many were sent.
@@ -110,11 +127,14 @@ private:
     // device closes the port.
     CameraOutcome finish(bool ok, bool stopInsideOk = false);
     void streamStep();
+    // How long a picture takes on the line as the port is set.
+    double pictureMs() const;
 
     Listener* listener_;
     DataLink* link_ = nullptr;
     std::atomic<quint64> cancelledThrough_{0};
     std::atomic<bool> streamWanted_{false};
+    std::atomic<bool> liveWanted_{false};
     std::atomic<bool> stopping_{false};
 
     // Worker thread only.

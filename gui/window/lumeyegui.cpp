@@ -1,5 +1,8 @@
 #include "lumeyegui.h"
 
+#include "cameratablestate.h"
+#include "resultnote.h"
+#include "shownpicture.h"
 #include "tabledocument.h"
 #include "tablehistory.h"
 #include "wheelfocus.h"
@@ -19,6 +22,9 @@ LumeyeGUI::LumeyeGUI(QWidget* parent) : QWidget(parent)
                                      ui.radioButton4, ui.radioButton5, ui.radioButton6, ui.radioButton7};
     for (int id = 0; id < 8; ++id)
         ui.buttonGroup->setId(radios[id], id);
+    // The class being edited is always shown as chosen: at first the
+    // table's class 0, the background.
+    ui.buttonGroup->button(ui.lutView->currentClass)->setChecked(true);
 
     link = nullptr;
     settingsChanged = false;
@@ -31,7 +37,12 @@ LumeyeGUI::LumeyeGUI(QWidget* parent) : QWidget(parent)
     table = new TableDocument(this, ui.lutView, ui.pushButton_undo, ui.pushButton_redo);
     history = table->history();
     chrome = new WindowChrome(this, ui, session, history->stack());
+    pictures = new ShownPicture({ui.originalImage, ui.overlayImage}, this);
+    cameraTable = new CameraTableState(ui.cameraTableState, this);
+    resultNote = new ResultNote(ui.regionTable, this);
     connectSession();
+    connect(pictures, &ShownPicture::show, this, &LumeyeGUI::showFrame);
+    connect(ui.liveResults, &QCheckBox::toggled, this, &LumeyeGUI::liveResultsSwitched);
     connect(table, &TableDocument::tableReplaced, this, &LumeyeGUI::redrawTable);
     connect(table, &TableDocument::statusText, ui.status, &QLabel::setText);
     connect(ui.pushButton_stream, &QPushButton::toggled, this, &LumeyeGUI::streamSwitched);
@@ -63,6 +74,7 @@ void LumeyeGUI::connectSession()
     connect(s, &CameraSession::connectionLost, this, &LumeyeGUI::connectionLost);
     connect(s, &CameraSession::captured, this, &LumeyeGUI::captured);
     connect(s, &CameraSession::streamed, this, &LumeyeGUI::streamed);
+    connect(s, &CameraSession::liveRegionsRead, this, &LumeyeGUI::liveRegionsRead);
     connect(s, &CameraSession::lutWritten, this, &LumeyeGUI::lutWritten);
     connect(s, &CameraSession::lutRead, this, &LumeyeGUI::lutRead);
     connect(s, &CameraSession::regionsRead, this, &LumeyeGUI::regionsRead);

@@ -14,6 +14,12 @@
 //    operation under way with its Cancel, the tooltips and the last run.
 //  - WindowMenuBar (menuBar): the menus and their keys, each entry doing
 //    what its button does; RecentTables (recent): File › Recent.
+//  - ShownPicture (pictures): the camera picture shown, held still while
+//    the mouse is pressed over it, and how old it is.
+//  - CameraTableState (cameraTable): whether the camera holds the table
+//    being edited.
+//  - ResultNote (resultNote): beside the camera's result, how its picture
+//    relates to it, or the rate of live results.
 #pragma once
 
 #include "camerasession.h"
@@ -24,12 +30,15 @@
 
 #include <QWidget>
 
+class CameraTableState;
 class DataLink;
 class QCloseEvent;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class RecentTables;
+class ResultNote;
+class ShownPicture;
 class WindowMenuBar;
 class QMouseEvent;
 class QShowEvent;
@@ -75,6 +84,9 @@ public:
     TableHistory* history;  // the table's undo history (the table document's)
     WindowMenuBar* menuBar;  // on the window's layout
     RecentTables* recent;    // File › Recent
+    ShownPicture* pictures;  // the camera picture shown, held under the mouse
+    CameraTableState* cameraTable;  // whether the camera holds this table
+    ResultNote* resultNote;  // beside the result: its picture, the live rate
 
 public slots:
     // Connection.
@@ -141,11 +153,13 @@ private:
     void connectionLost();
     void captured(const CameraOutcome& outcome, const QByteArray& frame);
     void streamed(const CameraOutcome& outcome, const QByteArray& frame);
+    void liveRegionsRead(const CameraOutcome& outcome, const RegionTable& table, const QByteArray& frame);
     void lutWritten(const CameraOutcome& outcome, const QByteArray& sent);
-    void lutRead(const CameraOutcome& outcome, const QByteArray& cameraTable);
-    void regionsRead(const CameraOutcome& outcome, const RegionTable& table, const QString& message);
-    void gridRead(const CameraOutcome& outcome, const GridResult& grid);
-    void gvgRead(const CameraOutcome& outcome, const GvgResult& gvg);
+    void lutRead(const CameraOutcome& outcome, const QByteArray& readTable);
+    void regionsRead(const CameraOutcome& outcome, const RegionTable& table, const QString& message,
+                     const QByteArray& picture);
+    void gridRead(const CameraOutcome& outcome, const GridResult& grid, const QByteArray& picture);
+    void gvgRead(const CameraOutcome& outcome, const GvgResult& gvg, const QByteArray& picture);
     void factoryReset(const CameraOutcome& outcome, const std::vector<int>& unanswered, int written);
     void registerRead(const CameraOutcome& outcome, int value);
     void settingsRead(const CameraOutcome& outcome, const QByteArray& registers);
@@ -158,6 +172,14 @@ private:
     void streamSwitched(bool on);
     void showFrame(const QByteArray& frame);
     void displayFrame();
+    // Live results: the stream reads the camera's regions after each picture.
+    void liveResultsSwitched(bool on);
+    void enableStreamControls(bool on);
+    // The picture a result is drawn on: the one taken right after it when
+    // there is one (it is shown as the newest picture too), else the
+    // picture shown; and the note on it.
+    QPixmap resultBase(const QByteArray& picture, QString* note);
+    void showResult(const QPixmap& drawn, const QString& note);
     // An undo, a redo or a file replaced the table.
     void redrawTable();
     // Training a colour: rectangles dragged over the camera images, and
@@ -166,6 +188,9 @@ private:
     void selectRectangle(const QRect& pixels, bool remove);
     void showPixelReadOut(const QPoint& pixel);
     void showCellReadOut(int cell);
+    void endPixelReadOut();
+    // The read-out of the pixel or cell under the mouse, as they are now.
+    void refreshReadOut();
     // The menu bar, the class keys and the recent tables.
     void setUpMenu();
     // Camera settings.
@@ -181,4 +206,8 @@ private:
     // control changed meanwhile.
     quint64 settingsGeneration = 0;
     quint64 sampleSettingsGeneration = 0;
+    // Under the mouse, for the read-out: a camera pixel, or a cell of the
+    // 3-D view; (-1, -1) and -1 for none.
+    QPoint hoveredPixel{-1, -1};
+    int hoveredCell = -1;
 };

@@ -6,6 +6,9 @@
 // overlay and the table view.
 #include "lumeyegui.h"
 
+#include "resultnote.h"
+#include "shownpicture.h"
+
 #include <cstring>
 
 namespace {
@@ -65,6 +68,7 @@ void LumeyeGUI::streamStep()
     if (!wanted) {
         session->setStreaming(false);
         chrome->clearStreamRate();
+        resultNote->endLive();
         return;
     }
     if (session->portOpen()) {
@@ -77,14 +81,15 @@ void LumeyeGUI::streamStep()
 
 // A failed stream capture is silent: the frame as it stands is shown again.
 // Only the frame rate beside the Stream button notes it. A picture the
-// stream's end cut short is not shown.
+// stream's end cut short is not shown. While the mouse holds the picture
+// shown, a new one waits for the release.
 void LumeyeGUI::streamed(const CameraOutcome& outcome, const QByteArray& frame)
 {
     if (outcome.cancelled)
         return;
     if (outcome.ok)
-        showFrame(frame);
-    else
+        pictures->fromCamera(frame);
+    else if (!pictures->holding())
         displayFrame();
     if (ui.pushButton_stream->isChecked())
         chrome->noteStreamFrame(outcome.ok);
@@ -93,17 +98,33 @@ void LumeyeGUI::streamed(const CameraOutcome& outcome, const QByteArray& frame)
 // Switching the stream off stops it at once, the picture under way too.
 void LumeyeGUI::streamSwitched(bool on)
 {
+    if (!on)
+        resultNote->endLive();
     if (!on && session->streaming()) {
         session->setStreaming(false);
         ui.status->setText(QStringLiteral("Stream stopped"));
     }
 }
 
+// The box acts while the stream runs; it is on and off with Stream.
+void LumeyeGUI::liveResultsSwitched(bool on)
+{
+    session->setLiveResults(on);
+    if (!on)
+        resultNote->endLive();
+}
+
+void LumeyeGUI::enableStreamControls(bool on)
+{
+    ui.pushButton_stream->setEnabled(on);
+    ui.liveResults->setEnabled(on);
+}
+
 void LumeyeGUI::captured(const CameraOutcome& outcome, const QByteArray& frame)
 {
     ui.pushButton_sample->setChecked(false);
     if (outcome.ok) {
-        showFrame(frame);
+        pictures->fromCamera(frame);
         if (settingsGeneration == sampleSettingsGeneration)
             settingsChanged = false;
     } else if (outcome.cancelled) {

@@ -5,6 +5,7 @@
 // their outcomes come back to the handlers below.
 #include "lumeyegui.h"
 
+#include "cameratablestate.h"
 #include "datalink.h"
 
 namespace {
@@ -17,7 +18,7 @@ void LumeyeGUI::selectConnType(int index)
     // already closed.
     link = session->setConnectionType(index);
     ui.pushButton_stream->setChecked(false);
-    ui.pushButton_stream->setEnabled(false);
+    enableStreamControls(false);
     chrome->gate().setEnabled(ui.comboBox_port, link != nullptr);
 }
 
@@ -74,6 +75,7 @@ void LumeyeGUI::portOpened(const CameraOutcome& outcome, const QString& message,
         return;
     }
     chrome->rememberPort();
+    cameraTable->forget();
     enableConnectedControls();
 }
 
@@ -103,7 +105,7 @@ void LumeyeGUI::enableConnectedControls()
     chrome->gate().setEnabled(ui.comboBox_port, false);
     chrome->gate().setEnabled(ui.comboBox_conntype, false);
     chrome->gate().setEnabled(ui.pushButton_sample, true);
-    ui.pushButton_stream->setEnabled(ui.comboBox_conntype->currentIndex() == STREAMING_CONNECTION);
+    enableStreamControls(ui.comboBox_conntype->currentIndex() == STREAMING_CONNECTION);
     chrome->gate().setEnabled(ui.buttonGriding, true);
     chrome->gate().setEnabled(ui.buttonRegion, true);
     chrome->gate().setEnabled(ui.buttonGVG, session->cameraModel() == CAM_MODEL_30);
@@ -124,6 +126,9 @@ void LumeyeGUI::enableDisconnectedControls()
                                        ui.groupBoxDirectRegAccess, ui.readLUT, ui.WriteLUT};
     for (QWidget* control : cameraControls)
         chrome->gate().setEnabled(control, false);
+    ui.liveResults->setEnabled(false);
+    // Another camera may be behind the port next time.
+    cameraTable->forget();
     chrome->showConnectionState();
 }
 

@@ -7,6 +7,7 @@
 #include "lumeyegui.h"
 
 #include "framefile.h"
+#include "shownpicture.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -77,6 +78,7 @@ void LumeyeGUI::loadImageClicked()
         ui.status->setText(QStringLiteral("Error Loading Image: ") + QFileInfo(fileName).fileName() + ' ' + why);
         return;
     }
+    pictures->fromFile();
     displayFrame();
     ui.status->setText(QStringLiteral("Image Loaded Successfully"));
     rememberFolder(IMAGE_LOAD_FOLDER, fileName);

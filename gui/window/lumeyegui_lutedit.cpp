@@ -3,6 +3,7 @@
 // LUT files (the table document's).
 #include "lumeyegui.h"
 
+#include "cameratablestate.h"
 #include "lutcolor.h"
 #include "tabledocument.h"
 
@@ -48,26 +49,30 @@ void LumeyeGUI::eraseColor()
 }
 
 // Swaps the current class with the one chosen in the combo box; the
-// background takes part in no exchange.
+// background takes part in no exchange, which the status line says.
 void LumeyeGUI::exchangeColor()
 {
     const int current = ui.lutView->currentClass;
-    if (current == 0)
-        return;
     const int other = ui.colorCombo->currentIndex();
-    if (other == 0)
+    if (current == 0 || other == 0) {
+        ui.status->setText(tr("Exchange Color: no cell changed (Background takes part in no exchange)"));
         return;
+    }
     table->editAs(tr("Exchange Color"), [this, current, other] { ui.lutView->exchangeClasses(current, other); });
 }
 
 // Every change of the table ends here (through lutChanged(), or directly
-// after a load, a read-back or a capture), so the class counts follow too.
+// after a load, a read-back or a capture), so the class counts, the
+// read-out under the mouse and whether the camera holds this table follow
+// too.
 void LumeyeGUI::updateLutImage()
 {
     QImage image(FRAME_WIDTH, FRAME_HEIGHT, QImage::Format_ARGB32);
     ui.lutView->renderOverlay(image);
     ui.overlayImage->setPixmap(QPixmap::fromImage(image));
     chrome->updateClassCounts();
+    refreshReadOut();
+    cameraTable->compareWith(ui.lutView->lutData());
 }
 
 // The colour under the mouse, and its YCrCb, in the status line.
@@ -86,13 +91,15 @@ void LumeyeGUI::camImageMouseMoved(QMouseEvent* event)
 
 // A click on the image adds that pixel's cell to the current class. The
 // image shows exact cell colours, so the pick always finds a cell; picks from
-// the image never interpolate.
+// the image never interpolate. The status line says whether a cell changed.
 void LumeyeGUI::camImageMouseReleased(QMouseEvent* event)
 {
     QRgb color;
     if (!imageColorAt(ui.originalImage, event, &color))
         return;
-    ui.lutView->addColor(qRed(color), qGreen(color), qBlue(color), ui.lutView->currentClass, false);
+    table->editAs(tr("Pick"), [this, color] {
+        ui.lutView->addColor(qRed(color), qGreen(color), qBlue(color), ui.lutView->currentClass, false);
+    });
 }
 
 void LumeyeGUI::saveLutClicked()

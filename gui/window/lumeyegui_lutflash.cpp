@@ -3,8 +3,8 @@
 // the next block, where it ends cleanly.
 #include "lumeyegui.h"
 
+#include "cameratablestate.h"
 #include "tabledocument.h"
-
 
 namespace {
 QByteArray tableOf(LUTView& view)
@@ -25,16 +25,22 @@ void LumeyeGUI::writeLutClicked()
 // but only part of the table has moved: the window says so instead of
 // claiming success. The table counts as the camera's only while it is still
 // the one that was sent.
+// A write that stopped part-way leaves the camera with part of each table:
+// what it holds is unknown then.
 void LumeyeGUI::lutWritten(const CameraOutcome& outcome, const QByteArray& sent)
 {
     if (outcome.cancelled) {
         ui.status->setText(QStringLiteral("LUT Write Aborted"));
+        cameraTable->forget();
     } else if (!outcome.ok) {
         if (!outcome.lost)
             ui.status->setText(QStringLiteral("Error Writing LUT"));
+        cameraTable->forget();
     } else {
         ui.status->setText(QStringLiteral("LUT Written Successfully"));
         table->flashed(sent);
+        cameraTable->cameraHolds(sent);
+        cameraTable->compareWith(ui.lutView->lutData());
     }
 }
 
@@ -47,7 +53,7 @@ void LumeyeGUI::readLutClicked()
 // The camera's table replaces the editor's table only when all of it came:
 // a failed or aborted read leaves the user's unsaved edits as they were.
 // The views are redrawn either way.
-void LumeyeGUI::lutRead(const CameraOutcome& outcome, const QByteArray& cameraTable)
+void LumeyeGUI::lutRead(const CameraOutcome& outcome, const QByteArray& readTable)
 {
     if (outcome.cancelled) {
         ui.status->setText(QStringLiteral("LUT Read Aborted"));
@@ -55,7 +61,8 @@ void LumeyeGUI::lutRead(const CameraOutcome& outcome, const QByteArray& cameraTa
         if (!outcome.lost)
             ui.status->setText(QStringLiteral("Error Reading LUT"));
     } else {
-        table->takeCameraTable(cameraTable);
+        cameraTable->cameraHolds(readTable);
+        table->takeCameraTable(readTable);
         ui.status->setText(QStringLiteral("LUT Read Successfully"));
     }
     ui.lutView->renderLut();

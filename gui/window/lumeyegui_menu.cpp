@@ -9,6 +9,7 @@
 #include "classkeys.h"
 #include "droppedfile.h"
 #include "recenttables.h"
+#include "shownpicture.h"
 #include "tabledocument.h"
 #include "tablehistory.h"
 #include "windowmenubar.h"
@@ -112,6 +113,7 @@ void LumeyeGUI::dropEvent(QDropEvent* event)
         table->takeFileTable(dropped.fileName, reinterpret_cast<const unsigned char*>(dropped.bytes.constData()));
         break;
     case DroppedFile::Frame:
+        pictures->fromFile();
         showFrame(dropped.bytes);
         ui.status->setText(QStringLiteral("Image Loaded Successfully"));
         break;

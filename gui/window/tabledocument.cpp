@@ -31,6 +31,11 @@ TableDocument::TableDocument(QWidget* window, LUTView* view, QAbstractButton* un
     // is recorded once the views show it.
     connect(view_, &LUTView::lutChanged, this, &TableDocument::recordChange);
     connect(history_, &TableHistory::tableSwapped, this, &TableDocument::tableReplaced);
+    // Undo and redo say which step they took back or brought back.
+    connect(history_, &TableHistory::stepUndone, this,
+            [this](const QString& text) { emit statusText(tr("Undone: %1").arg(text)); });
+    connect(history_, &TableHistory::stepRedone, this,
+            [this](const QString& text) { emit statusText(tr("Redone: %1").arg(text)); });
     connect(undoButton_, &QAbstractButton::clicked, stack, &QUndoStack::undo);
     connect(redoButton_, &QAbstractButton::clicked, stack, &QUndoStack::redo);
     connect(stack, &QUndoStack::indexChanged, this, &TableDocument::showState);
@@ -43,29 +48,46 @@ bool TableDocument::unsaved() const
     return history_->unsaved();
 }
 
-// Every edit through the view ends here. Picks reach the table from the
-// camera image and from the 3-D view without a slot of their own that
-// could name them; the other edits name their step before they run.
+namespace {
+// "Erase LUT: 37 cells changed", "Pick: 1 cell changed", "Pick: no cell
+// changed".
+QString changeText(const QString& stepText, int changed)
+{
+    if (changed == 0)
+        return TableDocument::tr("%1: no cell changed").arg(stepText);
+    if (changed == 1)
+        return TableDocument::tr("%1: 1 cell changed").arg(stepText);
+    return TableDocument::tr("%1: %2 cells changed").arg(stepText).arg(changed);
+}
+}  // namespace
+
+// Every edit through the view ends here. Picks in the 3-D view reach the
+// table without a slot of their own that could name them; the other edits
+// are named by the slot that makes them.
 void TableDocument::recordChange()
 {
     if (namingLater_)
         return;
-    history_->record(nextStepText_.isEmpty() ? tr("Pick") : nextStepText_);
+    const QString stepText = tr("Pick");
+    emit statusText(changeText(stepText, history_->record(stepText)));
 }
 
-void TableDocument::editAs(const QString& stepText, const std::function<void()>& edit)
+int TableDocument::editAs(const QString& stepText, const std::function<void()>& edit)
 {
-    nextStepText_ = stepText;
-    edit();
-    nextStepText_.clear();
+    const int changed = editNamedAfter([&] {
+        edit();
+        return stepText;
+    });
+    emit statusText(changeText(stepText, changed));
+    return changed;
 }
 
-void TableDocument::editNamedAfter(const std::function<QString()>& edit)
+int TableDocument::editNamedAfter(const std::function<QString()>& edit)
 {
     namingLater_ = true;
     const QString stepText = edit();
     namingLater_ = false;
-    history_->record(stepText);
+    return history_->record(stepText);
 }
 
 void TableDocument::takeCameraTable(const QByteArray& table)

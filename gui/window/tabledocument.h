@@ -25,13 +25,16 @@ public:
     TableHistory* history() const { return history_; }
     bool unsaved() const;
 
-    // Runs an edit of the view as one undo step of this name. Edits made
-    // without a name (a pick in the camera image or the 3-D view) are
-    // steps named "Pick".
-    void editAs(const QString& stepText, const std::function<void()>& edit);
+    // Runs an edit of the view as one undo step of this name, and says in
+    // the status line how many cells it changed ("Erase LUT: 37 cells
+    // changed", "Erase LUT: no cell changed"). Edits made without a name
+    // (a pick in the 3-D view) are steps named "Pick", told the same way.
+    // Returns the number of cells changed; nothing changed, no step.
+    int editAs(const QString& stepText, const std::function<void()>& edit);
     // Runs an edit whose step is named after what it did: edit returns the
-    // name once the change is made. Nothing changed, no step.
-    void editNamedAfter(const std::function<QString()>& edit);
+    // name once the change is made. Nothing changed, no step. Returns the
+    // number of cells changed; the caller tells the user.
+    int editNamedAfter(const std::function<QString()>& edit);
     // The camera's table, read whole, replaces the table as one undo step;
     // it comes from no file and is saved as the camera holds it.
     void takeCameraTable(const QByteArray& table);
@@ -82,7 +85,6 @@ private:
     QAbstractButton* undoButton_;
     QAbstractButton* redoButton_;
     TableHistory* history_;
-    QString nextStepText_;  // names the change under way; empty for a pick
     bool namingLater_ = false;  // the change under way is named once it is made
     QString file_;          // the file the table last came from or went to
 };

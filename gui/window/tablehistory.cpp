@@ -16,11 +16,19 @@ public:
     {
         std::memcpy(other_, before, LUT_SIZE);
     }
-    void undo() override { history_->swapIn(other_); }
+    void undo() override
+    {
+        history_->swapIn(other_);
+        emit history_->stepUndone(text());
+    }
     void redo() override
     {
-        if (applied_)
+        // The first redo is the push: the change is already made and was
+        // told as it was made.
+        if (applied_) {
             history_->swapIn(other_);
+            emit history_->stepRedone(text());
+        }
         applied_ = true;
     }
 
@@ -41,13 +49,17 @@ TableHistory::~TableHistory()
     stack_.blockSignals(true);
 }
 
-void TableHistory::record(const QString& text)
+int TableHistory::record(const QString& text)
 {
     const unsigned char* table = view_->lutData();
-    if (std::memcmp(table, recorded_, LUT_SIZE) == 0)
-        return;
+    int changed = 0;
+    for (int cell = 0; cell < LUT_SIZE; ++cell)
+        changed += table[cell] != recorded_[cell];
+    if (changed == 0)
+        return 0;
     stack_.push(new TableSwap(this, recorded_, text));
     std::memcpy(recorded_, table, LUT_SIZE);
+    return changed;
 }
 
 void TableHistory::markSaved() { stack_.setClean(); }

@@ -24,8 +24,9 @@ public:
     ~TableHistory() override;
 
     // Makes one step of whatever changed since the last step, if anything
-    // did; text names the action ("Erase LUT").
-    void record(const QString& text);
+    // did; text names the action ("Erase LUT"). Returns the number of
+    // table cells that changed: 0 makes no step.
+    int record(const QString& text);
     // The table now is what a file or the camera holds.
     void markSaved();
     bool unsaved() const;
@@ -36,6 +37,9 @@ signals:
     // An undo or redo has put another table in place; the views need
     // redrawing.
     void tableSwapped();
+    // The step of this name was taken back, or brought back.
+    void stepUndone(const QString& text);
+    void stepRedone(const QString& text);
 
 private:
     friend class TableSwap;

@@ -19,7 +19,7 @@ namespace {
 const int CLASS_COUNT = 8;
 const int STATUS_LINES = 3;           // the status area's height; longer texts scroll
 const int REGION_ROWS = 8;            // the region table's rows shown without scrolling
-const qint64 RATE_WINDOW_NS = 1000000000;  // the frame rate is averaged over about this long
+const qint64 RATE_SPAN_MS = 1000;    // the frame rate is averaged over about this long
 const int LAMP_SIZE = 12;
 const int SWATCH_SIZE = 13;
 
@@ -58,7 +58,7 @@ QString modelName(int camModel)
 }  // namespace
 
 WindowChrome::WindowChrome(QWidget* window, Ui::LumeyeGUIClass& form, CameraSession* session, QUndoStack* undo)
-    : QObject(window), window_(window), ui(form), session_(session), undo_(undo)
+    : QObject(window), window_(window), ui(form), session_(session), undo_(undo), streamRate_(RATE_SPAN_MS)
 {
     gate_.setControls({ui.comboBox_port, ui.comboBox_conntype, ui.pushButton_connect, ui.pushButton_checkcamera,
                        ui.pushButton_sample, ui.buttonRegion, ui.buttonGriding, ui.buttonGVG, ui.readLUT, ui.WriteLUT,
@@ -154,7 +154,6 @@ void WindowChrome::setUpDisplay()
     ui.streamRate->setSizePolicy(ratePolicy);
     ui.streamRate->setMinimumWidth(ui.streamRate->fontMetrics().horizontalAdvance(QStringLiteral("9.9 fps")));
     ui.streamRate->hide();
-    streamClock_.start();
     connect(ui.pushButton_stream, &QPushButton::toggled, this, [this](bool on) {
         if (!on)
             clearStreamRate();
@@ -249,21 +248,16 @@ void WindowChrome::noteStreamFrame(bool captured)
         clearStreamRate();
         return;
     }
-    const qint64 now = streamClock_.nsecsElapsed();
-    streamFrames_.push_back(now);
-    while (streamFrames_.size() > 2 && now - streamFrames_.front() > RATE_WINDOW_NS)
-        streamFrames_.pop_front();
-    const qint64 span = now - streamFrames_.front();
-    if (streamFrames_.size() < 2 || span <= 0)
+    streamRate_.note();
+    if (!streamRate_.hasRate())
         return;
-    const double rate = 1e9 * static_cast<double>(streamFrames_.size() - 1) / static_cast<double>(span);
-    ui.streamRate->setText(QStringLiteral("%1 fps").arg(rate, 0, 'f', 1));
+    ui.streamRate->setText(QStringLiteral("%1 fps").arg(streamRate_.perSecond(), 0, 'f', 1));
     ui.streamRate->show();
 }
 
 void WindowChrome::clearStreamRate()
 {
-    streamFrames_.clear();
+    streamRate_.clear();
     ui.streamRate->clear();
     ui.streamRate->hide();
 }

@@ -13,13 +13,11 @@
 #pragma once
 
 #include "controlgate.h"
+#include "ratemeter.h"
 #include "ui_lumeyegui.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
-
-#include <deque>
 
 class CameraSession;
 class QShowEvent;
@@ -94,8 +92,7 @@ private:
     QTimer* operationDelay_;  // shows the operation once it has run a moment
     QLabel* classCounts_[8];  // beside the class buttons
     QLabel* readOut_;         // under the status line
-    QElapsedTimer streamClock_;
-    std::deque<qint64> streamFrames_;         // times (ns) of the stream's recent frames
+    RateMeter streamRate_;                     // the stream's frames
     QHash<QWidget*, QString> controlPurpose_;  // what each control does
     bool firstStart_ = false;  // no remembered geometry: size the window when it is first shown
     bool checkRestoredSize_ = false;  // a remembered geometry: check it against the content when first shown

@@ -17,6 +17,8 @@ void WindowChrome::setUpHints()
         {u.pushButton_checkcamera, tr("Asks the camera for its model again.")},
         {u.pushButton_sample, tr("Captures one image from the camera.")},
         {u.pushButton_stream, tr("Captures an image on every tick of the window's 300 ms timer while pressed.")},
+        {u.liveResults, tr("While the stream runs, lets the camera find the colour regions after every "
+                           "picture and draws them on that picture, as the camera sees the scene.")},
         {u.zoomCombo, tr("Enlarges the camera images by a whole number, keeping camera pixels square. "
                          "Fit gives the camera image and the overlay the largest zoom at which they, "
                          "the class list and the region table show without scrolling.")},
@@ -94,6 +96,7 @@ void WindowChrome::updateControlHints()
     for (QWidget* control : cameraControls)
         why[control] = connectFirst;
     why[ui.pushButton_stream] = connected ? streamNeeds : connectFirst + ' ' + streamNeeds;
+    why[ui.liveResults] = why[ui.pushButton_stream];
     why[ui.buttonGVG] = connected ? gvgNeeds : connectFirst + ' ' + gvgNeeds;
     why[ui.groupBoxImageSettings] = autoUpdateFirst;
     why[ui.groupBoxColorBalance] = autoUpdateFirst;
@@ -116,7 +119,8 @@ void WindowChrome::updateControlHints()
                 off = off->parentWidget();
             const QString reason = !off ? QString() : gate_.holdsOff(off) ? busyReason() : why.value(off);
             tip += '\n' + (reason.isEmpty() ? tr("Not available now.") : reason);
-        } else if (control == ui.pushButton_stream && session_->link() && session_->cameraModel() != CAM_MODEL_20) {
+        } else if ((control == ui.pushButton_stream || control == ui.liveResults) && session_->link() &&
+                   session_->cameraModel() != CAM_MODEL_20) {
             tip += '\n' + tr("This camera does not stream: ") + streamNeeds;
         } else if (control == ui.pushButton_undo) {
             tip += '\n' + tr("Undo: %1").arg(undo_->undoText());

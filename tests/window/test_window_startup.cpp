@@ -140,7 +140,9 @@ TEST(WindowStartup, RadioButtonsCarryTheirClassAsId)
     const char* const names[8] = {"Background", "Color 1", "Color 2", "Color 3",
                                   "Color 4",    "Color 5", "Color 6", "Color 7"};
     EXPECT_TRUE(ui.buttonGroup->exclusive());
-    EXPECT_EQ(ui.buttonGroup->checkedButton(), nullptr);
+    // The class being edited shows as chosen: the table's class 0.
+    EXPECT_EQ(window.ui.lutView->currentClass, 0);
+    EXPECT_EQ(ui.buttonGroup->checkedButton(), ui.radioButton0);
     for (int k = 0; k < 8; ++k) {
         EXPECT_EQ(ui.buttonGroup->id(radios[k]), k);
         EXPECT_EQ(radios[k]->text(), names[k]);

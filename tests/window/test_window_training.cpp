@@ -6,6 +6,7 @@
 #include "camsim_scene.h"
 #include "tablehistory.h"
 #include "window_files.h"
+#include "windowmenubar.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -252,6 +253,180 @@ TEST_F(WindowTraining, ReadOutsTellWhatIsUnderTheMouse)
             return;
         }
     ADD_FAILURE() << "no cell with pixels drawn in the 3-D view";
+}
+
+// The line under the status line follows the table and the picture at
+// once: an undo, a redo and a new picture change it with the mouse still.
+TEST_F(WindowTraining, ReadOutFollowsEditsAndPicturesWithoutAMove)
+{
+    const QRect ball = orangeBall();
+    const QPoint centre = ball.center();
+    mouse(ui.overlayImage, QEvent::MouseMove, onScreen(ui.overlayImage, centre), Qt::NoButton, Qt::NoModifier);
+    ASSERT_TRUE(readOut().endsWith("no class")) << readOut().toStdString();
+
+    drag(ui.originalImage, ball);  // ends over the ball's corner, not its centre
+    mouse(ui.overlayImage, QEvent::MouseMove, onScreen(ui.overlayImage, centre), Qt::NoButton, Qt::NoModifier);
+    ASSERT_TRUE(readOut().endsWith("Color 2")) << readOut().toStdString();
+    ui.pushButton_undo->click();
+    EXPECT_TRUE(readOut().endsWith("no class")) << readOut().toStdString();
+    ui.pushButton_redo->click();
+    EXPECT_TRUE(readOut().endsWith("Color 2")) << readOut().toStdString();
+    ui.radioButton3->click();
+    ui.pushButton_erase->click();  // Color 3 has no cells: nothing changes
+    EXPECT_TRUE(readOut().endsWith("Color 2")) << readOut().toStdString();
+    ui.radioButton2->click();
+    ui.pushButton_erase->click();
+    EXPECT_TRUE(readOut().endsWith("no class")) << readOut().toStdString();
+
+    // Another picture: the same pixel now shows another colour.
+    const QString before = readOut();
+    QByteArray plain(FRAME_SIZE, char(0x37));
+    loadFrame(plain);
+    EXPECT_NE(readOut(), before);
+    const int cell = ui.lutView->frameCellAt(centre);
+    EXPECT_TRUE(readOut().contains(QString("Y %1, Cr %2, Cb %3").arg(cell >> 8).arg((cell >> 4) & 15).arg(cell & 15)))
+        << readOut().toStdString();
+}
+
+// Over the 3-D view the read-out's pixel count follows a new picture.
+TEST_F(WindowTraining, CellReadOutFollowsPictures)
+{
+    const QSize size = ui.lutView->size();
+    for (int y = 0; y < size.height(); y += 2)
+        for (int x = 0; x < size.width(); x += 2) {
+            const int under = ui.lutView->cellAt(QPoint(x, y));
+            if (under < 0 || ui.lutView->cellPixelCount(under) < 2)
+                continue;
+            mouse(ui.lutView, QEvent::MouseMove, QPoint(x, y), Qt::NoButton, Qt::NoModifier);
+            const int counted = ui.lutView->cellPixelCount(under);
+            ASSERT_TRUE(readOut().contains(QString(" %1 pixels ").arg(counted))) << readOut().toStdString();
+
+            // Every pixel in one cell: this one holds none or all of them.
+            loadFrame(QByteArray(FRAME_SIZE, char(0x37)));
+            const int now = ui.lutView->cellPixelCount(under);
+            ASSERT_NE(now, counted);
+            EXPECT_TRUE(readOut().contains(QString(" %1 pixels ").arg(now))) << readOut().toStdString();
+            return;
+        }
+    ADD_FAILURE() << "no cell with pixels drawn in the 3-D view";
+}
+
+// Undo and redo say in the status line which step they took back or
+// brought back.
+TEST_F(WindowTraining, UndoAndRedoNameTheStep)
+{
+    const QRect ball = orangeBall();
+    drag(ui.originalImage, ball);
+    const QString step = QString("Add %1 pixels to Color 2").arg(ball.width() * ball.height());
+    ASSERT_EQ(ui.status->text(), step);
+    ui.eraseLut->click();
+    EXPECT_EQ(ui.status->text(), QString("Erase LUT: %1 cells changed").arg(cellsOf(ball).size()));
+
+    ui.pushButton_undo->click();
+    EXPECT_EQ(ui.status->text(), "Undone: Erase LUT");
+    ui.pushButton_undo->click();
+    EXPECT_EQ(ui.status->text(), "Undone: " + step);
+    ui.pushButton_redo->click();
+    EXPECT_EQ(ui.status->text(), "Redone: " + step);
+    window.menuBar->commands.redo->trigger();
+    EXPECT_EQ(ui.status->text(), "Redone: Erase LUT");
+}
+
+// At first the background is the class being edited, and shows so. A drag,
+// a click or a command that changes no cell says so and leaves no step to
+// undo; the same with a change does change and makes its step.
+struct NoChangeCase {
+    const char* name;
+    void (*act)(WindowTraining& t);
+    const char* status;  // as an argument of %1: the pixels of the ball
+};
+
+void PrintTo(const NoChangeCase& c, std::ostream* out) { *out << c.name; }
+
+struct UnchangedEdit : WindowTraining, ::testing::WithParamInterface<NoChangeCase> {
+    void SetUp() override
+    {
+        loadFrame(sceneFrame());
+        ASSERT_EQ(ui.status->text(), "Image Loaded Successfully");
+    }
+};
+
+TEST_P(UnchangedEdit, SaysSoAndMakesNoStep)
+{
+    ASSERT_EQ(ui.buttonGroup->checkedButton(), ui.radioButton0);
+    const Table before = tableOf(window);
+    const int stepsBefore = steps->count();
+    ui.status->setText("before");
+
+    GetParam().act(*this);
+
+    EXPECT_EQ(tableOf(window), before);
+    EXPECT_EQ(steps->count(), stepsBefore);
+    const QRect ball = orangeBall();
+    EXPECT_EQ(ui.status->text(), QString(GetParam().status).arg(ball.width() * ball.height()));
+}
+
+const NoChangeCase NO_CHANGE_CASES[] = {
+    {"DragWithBackground", [](WindowTraining& t) { t.drag(t.ui.originalImage, orangeBall()); },
+     "No change: the %1 pixels are Background already"},
+    {"DragOnOverlayWithBackground", [](WindowTraining& t) { t.drag(t.ui.overlayImage, orangeBall()); },
+     "No change: the %1 pixels are Background already"},
+    {"ShiftDragFromEmptyClass",
+     [](WindowTraining& t) {
+         t.ui.radioButton3->click();
+         t.drag(t.ui.originalImage, orangeBall(), Qt::ShiftModifier);
+     },
+     "No change: none of the %1 pixels is Color 3"},
+    {"ClickWithBackground",
+     [](WindowTraining& t) {
+         const QPoint at = WindowTraining::onScreen(t.ui.originalImage, orangeBall().center());
+         WindowTraining::mouse(t.ui.originalImage, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::NoModifier);
+         WindowTraining::mouse(t.ui.originalImage, QEvent::MouseButtonRelease, at, Qt::NoButton, Qt::NoModifier);
+     },
+     "Pick: no cell changed"},
+    {"EraseLutOfEmptyTable", [](WindowTraining& t) { t.ui.eraseLut->click(); }, "Erase LUT: no cell changed"},
+    {"EraseEmptyColor",
+     [](WindowTraining& t) {
+         t.ui.radioButton4->click();
+         t.ui.pushButton_erase->click();
+     },
+     "Erase Color: no cell changed"},
+    {"ExchangeWithBackground",
+     [](WindowTraining& t) {
+         t.ui.colorCombo->setCurrentIndex(3);
+         t.ui.pushButton_exchange->click();
+     },
+     "Exchange Color: no cell changed (Background takes part in no exchange)"},
+    {"ExchangeEmptyClasses",
+     [](WindowTraining& t) {
+         t.ui.radioButton1->click();
+         t.ui.colorCombo->setCurrentIndex(3);
+         t.ui.pushButton_exchange->click();
+     },
+     "Exchange Color: no cell changed"},
+};
+
+INSTANTIATE_TEST_SUITE_P(EachEdit, UnchangedEdit, ::testing::ValuesIn(NO_CHANGE_CASES),
+                         [](const ::testing::TestParamInfo<NoChangeCase>& info) { return std::string(info.param.name); });
+
+// The same edits with something to change: they change it, make one step
+// and say how much they changed.
+TEST_F(WindowTraining, EditsThatChangeSaySo)
+{
+    const QPoint at = onScreen(ui.originalImage, orangeBall().center());
+    mouse(ui.originalImage, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::NoModifier);
+    mouse(ui.originalImage, QEvent::MouseButtonRelease, at, Qt::NoButton, Qt::NoModifier);
+    EXPECT_EQ(ui.status->text(), "Pick: 1 cell changed");
+    EXPECT_EQ(steps->count(), 1);
+    mouse(ui.originalImage, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::NoModifier);
+    mouse(ui.originalImage, QEvent::MouseButtonRelease, at, Qt::NoButton, Qt::NoModifier);
+    EXPECT_EQ(ui.status->text(), "Pick: no cell changed");
+    EXPECT_EQ(steps->count(), 1);
+
+    ui.colorCombo->setCurrentIndex(5);
+    ui.pushButton_exchange->click();
+    EXPECT_EQ(ui.status->text(), "Exchange Color: 1 cell changed");
+    EXPECT_EQ(steps->count(), 2);
 }
 
 // However long the read-out, the window asks for no more room.

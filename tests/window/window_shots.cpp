@@ -2,12 +2,12 @@
 // would drive it: against the camera emulator on a pseudo-terminal linked
 // as COM3, it connects, captures a picture, picks the scene's objects into
 // classes with clicks on the camera image (the orange ball with a drag over
-// it), takes the last pick back and
-// brings it back, flashes the table, lets the camera find the regions,
-// turns the 3-D view with a drag, streams, is refused a LUT file one byte
-// short, and at last captures through the slow CM5 link, shown while the
-// picture comes and after it was cancelled. The emulator answers at the
-// line's own speed, as a camera does.
+// it), takes the last pick back and brings it back, flashes the table, lets
+// the camera find the regions, turns the 3-D view with a drag, streams,
+// streams with Live results, is refused a LUT file one byte short, and at
+// last captures through the slow CM5 link, shown while the picture comes
+// and after it was cancelled, and lets the camera find the regions there.
+// The emulator answers at the line's own speed, as a camera does.
 //   window_shots OUTPUT_FOLDER [WIDTHxHEIGHT]
 // Without a size the window opens as on a first start. Run it under Xvfb
 // for the platform's real look, for example:
@@ -204,6 +204,17 @@ int main(int argc, char** argv)
     ui.pushButton_stream->click();
     settleSession(window);
 
+    // Live results: the camera's regions after every picture of the stream,
+    // drawn on it, with their rate.
+    ui.liveResults->click();
+    ui.pushButton_stream->click();
+    window.timerTick();
+    settle(2500);
+    window.grab().save(folder + "/window_live.png");
+    ui.pushButton_stream->click();
+    ui.liveResults->click();
+    settleSession(window);
+
     // A LUT file one byte short: refused, the table as it was.
     QFile shortTable(settingsFolder.filePath("ball.lut"));
     if (shortTable.open(QIODevice::WriteOnly)) {
@@ -229,6 +240,11 @@ int main(int argc, char** argv)
     ui.operationCancel->click();
     settleSession(window);
     window.grab().save(folder + "/window_cancelled.png");
+    // Region behind the slow link: drawn on the picture shown, whose age
+    // the note above the region table gives.
+    ui.buttonRegion->click();
+    settleSession(window);
+    window.grab().save(folder + "/window_region_slow.png");
     ui.pushButton_connect->click();
     settleSession(window);
     camera.stop();
