@@ -34,6 +34,7 @@ class CameraTableState;
 class DataLink;
 class QCloseEvent;
 class QDragEnterEvent;
+class QDragMoveEvent;
 class QDropEvent;
 class RecentTables;
 class ResultNote;
@@ -54,10 +55,11 @@ public:
 
     // Brings back what the last run left in the settings: the connection
     // type (its link is created as a change of the selection creates it),
-    // the port (listed, so Connect is ready), the window's geometry and the
-    // zoom. Connecting stays the user's action. Without a usable saved
-    // geometry the window takes its first-start size. main calls it before
-    // showing the window.
+    // the port (listed, so Connect is ready), the window's geometry, the
+    // zoom and the tab page. Connecting stays the user's action. Without a
+    // usable saved geometry the window takes its first-start size, and
+    // without a saved page it opens on the colour table, where training
+    // happens. main calls it before showing the window.
     void restoreLastRun();
     // Keys of the last run in the settings.
     static constexpr const char* CONNECTION_TYPE_KEY = WindowChrome::CONNECTION_TYPE_KEY;
@@ -68,6 +70,7 @@ public:
     static constexpr const char* IMAGE_LOAD_FOLDER = ::IMAGE_LOAD_FOLDER;
     static constexpr const char* GEOMETRY_KEY = WindowChrome::GEOMETRY_KEY;
     static constexpr const char* ZOOM_KEY = WindowChrome::ZOOM_KEY;
+    static constexpr const char* TAB_KEY = WindowChrome::TAB_KEY;
     static constexpr int MAX_REMEMBERED_PORT = WindowChrome::MAX_REMEMBERED_PORT;
 
     Ui::LumeyeGUIClass ui;
@@ -134,8 +137,9 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    // A .lut or .raw file dropped on the window.
+    // A .lut or .raw file dropped on the window, always taken as a copy.
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:

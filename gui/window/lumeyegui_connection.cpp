@@ -23,11 +23,14 @@ void LumeyeGUI::selectConnType(int index)
     chrome->gate().setEnabled(ui.comboBox_port, link != nullptr);
 }
 
-// Connect is enabled at once; the list fills when the scan is done.
+// Connect is enabled at once; the list fills when the scan is done, and
+// a list being opened opens then, with every port found.
 void LumeyeGUI::portsFocused()
 {
-    if (link)
+    if (link) {
         session->scanPorts();
+        ui.comboBox_port->awaitRefill();
+    }
     chrome->gate().setEnabled(ui.pushButton_connect, true);
 }
 
@@ -40,6 +43,7 @@ void LumeyeGUI::portsScanned(bool found, const QStringList& ports)
     }
     chrome->selectRememberedPort();
     chrome->updateControlHints();
+    ui.comboBox_port->refillDone();
 }
 
 void LumeyeGUI::connectClicked(bool checked)

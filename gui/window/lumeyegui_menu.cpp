@@ -66,17 +66,47 @@ void LumeyeGUI::saveLutAsClicked()
     table->saveAs();
 }
 
+// A dropped file is only ever read, so the window takes files as a copy,
+// whatever the source proposes: a file manager told "moved" could delete
+// the user's file. A drag that cannot be a copy is not taken at all.
+namespace {
+bool takeAsCopy(QDropEvent* event)
+{
+    if (!(event->possibleActions() & Qt::CopyAction)) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+}  // namespace
+
 void LumeyeGUI::dragEnterEvent(QDragEnterEvent* event)
 {
     if (offersFiles(event->mimeData()))
-        event->acceptProposedAction();
+        takeAsCopy(event);
+    else
+        event->ignore();
+}
+
+void LumeyeGUI::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (offersFiles(event->mimeData()))
+        takeAsCopy(event);
+    else
+        event->ignore();
 }
 
 // A table as Load LUT takes one (one undo step, then File › Recent), a
-// frame as Load Image takes one; anything else changes nothing and the
-// status line says why.
+// frame as Load Image takes one; anything else changes nothing, the status
+// line says why and the drop is ignored.
 void LumeyeGUI::dropEvent(QDropEvent* event)
 {
+    if (!(event->possibleActions() & Qt::CopyAction)) {
+        event->ignore();
+        return;
+    }
     const DroppedFile dropped = readDroppedFile(event->mimeData());
     switch (dropped.kind) {
     case DroppedFile::Table:
@@ -89,7 +119,8 @@ void LumeyeGUI::dropEvent(QDropEvent* event)
         break;
     case DroppedFile::Refused:
         ui.status->setText(dropped.refusal);
-        break;
+        event->ignore();
+        return;
     }
-    event->acceptProposedAction();
+    takeAsCopy(event);
 }

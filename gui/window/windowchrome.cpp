@@ -10,6 +10,7 @@
 #include "readout.h"
 
 #include <QPainter>
+#include <QScrollBar>
 #include <QSettings>
 #include <QUndoStack>
 
@@ -92,20 +93,31 @@ void WindowChrome::setUpDisplay()
     ui.verticalLayout_status->addWidget(readOut_);
 
     // A swatch and the coverage beside each class button; the buttons keep
-    // their place and size, the group grows to the right for the widest
+    // their place and height, and their width unless the platform's font
+    // needs more for the text; the group grows to the right for the widest
     // coverage text.
+    QRadioButton* const radios[CLASS_COUNT] = {ui.radioButton0, ui.radioButton1, ui.radioButton2,
+                                               ui.radioButton3, ui.radioButton4, ui.radioButton5,
+                                               ui.radioButton6, ui.radioButton7};
+    int radioWidth = 0;
+    for (QRadioButton* radio : radios)
+        radioWidth = std::max({radioWidth, radio->width(), radio->sizeHint().width()});
+    for (QRadioButton* radio : radios)
+        radio->resize(radioWidth, radio->height());
+    const int swatchLeft = ui.radioButton0->x() + radioWidth + 5;
     const int coverageWidth = ui.groupBox->fontMetrics().horizontalAdvance(
                                   coverageText(QString(), {LUT_SIZE, FRAME_SIZE, 1.0}).trimmed()) + 4;
-    ui.groupBox->setMinimumWidth(std::max(ui.groupBox->minimumWidth(), 112 + SWATCH_SIZE + 6 + coverageWidth + 6));
+    ui.groupBox->setMinimumWidth(
+        std::max(ui.groupBox->minimumWidth(), swatchLeft + SWATCH_SIZE + 6 + coverageWidth + 6));
     for (int k = 0; k < CLASS_COUNT; ++k) {
         const int top = 10 + 20 * k;
         auto* classSwatch = new QLabel(ui.groupBox);
         classSwatch->setObjectName(QStringLiteral("classSwatch%1").arg(k));
-        classSwatch->setGeometry(112, top + 2, SWATCH_SIZE, SWATCH_SIZE);
+        classSwatch->setGeometry(swatchLeft, top + 2, SWATCH_SIZE, SWATCH_SIZE);
         classSwatch->setPixmap(swatch(ui.lutView->classColor(k), SWATCH_SIZE));
         classCounts_[k] = new QLabel(ui.groupBox);
         classCounts_[k]->setObjectName(QStringLiteral("classCount%1").arg(k));
-        classCounts_[k]->setGeometry(112 + SWATCH_SIZE + 6, top, coverageWidth, 17);
+        classCounts_[k]->setGeometry(swatchLeft + SWATCH_SIZE + 6, top, coverageWidth, 17);
     }
     updateClassCounts();
 
@@ -130,7 +142,12 @@ void WindowChrome::setUpDisplay()
 
     // The rows of small buttons keep to the left at their own size.
     ui.verticalLayout_original->setAlignment(ui.horizontalLayout_imagefile, Qt::AlignLeft);
-    ui.verticalLayout_lutcommands->setAlignment(ui.horizontalLayout_undo, Qt::AlignLeft);
+    ui.verticalLayout_connection->setAlignment(ui.horizontalLayout_undo, Qt::AlignLeft);
+    // The colour table page's layout asks for more than the form's fixed
+    // minimum width (the class group and the 3-D view side by side), but a
+    // fixed minimum overrides the layout's: a narrow window would squeeze
+    // the view under the page's edge instead of scrolling to it.
+    ui.tab->setMinimumSize(0, 0);
 
     // The frame rate keeps its room while hidden, so the row never jumps.
     QSizePolicy ratePolicy = ui.streamRate->sizePolicy();
@@ -279,30 +296,67 @@ void invalidateSizes(QWidget* root)
 }
 }  // namespace
 
-// One zoom for all three images, so that the overlay and the results stay
-// pixel for pixel comparable with the camera image. Fit takes the largest
-// zoom at which the whole window content still fits without scrolling;
-// each view then asks for exactly its enlarged image.
+// Fit gives the two pictures the user trains on, the camera image and the
+// overlay, the largest zoom at which they, the class buttons with their
+// coverage and the region table show without scrolling; the result image
+// then takes the largest zoom up to theirs that still leaves them so. What
+// lies lower, the rest of the 3-D view and of the class group, may need
+// scrolling on a small screen. A fixed zoom (1x to 4x) is the same for all
+// three, and the window scrolls where it lacks the room. Each view then asks
+// for exactly its enlarged image.
 void WindowChrome::fitImageZoom()
 {
-    PixelImageView* const views[] = {ui.originalImage, ui.overlayImage, ui.resultImage};
-    const auto applyZoom = [&](int zoom) {
-        for (PixelImageView* view : views) {
-            view->setMinimumSize(FRAME_WIDTH * zoom, FRAME_HEIGHT * zoom);
-            view->setZoom(zoom);
+    PixelImageView* const training[] = {ui.originalImage, ui.overlayImage};
+    const auto applyZoom = [&](int trainingZoom, int resultZoom) {
+        for (PixelImageView* view : training) {
+            view->setMinimumSize(FRAME_WIDTH * trainingZoom, FRAME_HEIGHT * trainingZoom);
+            view->setZoom(trainingZoom);
         }
+        ui.resultImage->setMinimumSize(FRAME_WIDTH * resultZoom, FRAME_HEIGHT * resultZoom);
+        ui.resultImage->setZoom(resultZoom);
     };
-    int zoom = ui.zoomCombo->currentIndex();
-    if (zoom <= 0) {
-        const QSize room = ui.windowArea->maximumViewportSize();
-        for (zoom = PixelImageView::MAX_ZOOM; zoom > 1; --zoom) {
-            applyZoom(zoom);
-            const QSize needed = contentMinimum();
-            if (needed.width() <= room.width() && needed.height() <= room.height())
-                break;
+    const int chosen = ui.zoomCombo->currentIndex();
+    if (chosen > 0) {
+        applyZoom(chosen, chosen);
+        return;
+    }
+    for (int zoom = PixelImageView::MAX_ZOOM; zoom > 1; --zoom) {
+        for (int resultZoom = zoom; resultZoom >= 1; --resultZoom) {
+            applyZoom(zoom, resultZoom);
+            if (trainingInView())
+                return;
         }
     }
-    applyZoom(zoom);
+    applyZoom(1, 1);
+}
+
+// Whether the content, with its controls as they are now, shows the
+// pictures, the class buttons with their coverage and the region table
+// without scrolling. The page under the tabs counts only down to the class
+// buttons; below them the window may scroll.
+bool WindowChrome::trainingInView()
+{
+    const QSize room = ui.windowArea->maximumViewportSize();
+    const QSize content = contentMinimum();
+    const QWidget* pages = ui.tabWidget->currentWidget()->parentWidget();  // the tab widget's stack
+    const int belowClassList = ui.gridLayout_color->contentsMargins().bottom() +
+                               ui.gridLayout_color->verticalSpacing() +
+                               ui.verticalLayout_exchange->minimumSize().height();
+    const int classListBottom = ui.horizontalLayout_lut->contentsMargins().top() +
+                                ui.colorBox->minimumSizeHint().height() - belowClassList;
+    // Below the pages: the tab widget's frame (known once it has been laid
+    // out, until then left out, which errs towards the smaller zoom), then
+    // the content's margin.
+    const int frameBelow =
+        ui.tabWidget->isVisible() ? std::max(0, ui.tabWidget->height() - (pages->geometry().bottom() + 1)) : 0;
+    const int belowPages = frameBelow + ui.windowContents->layout()->contentsMargins().bottom();
+    const int needed = content.height() - pages->minimumSizeHint().height() + classListBottom - belowPages;
+    // Content that goes on below the room brings a vertical scroll bar,
+    // which takes its width from the room.
+    const int scrollBar = content.height() > room.height()
+                              ? ui.windowArea->verticalScrollBar()->sizeHint().width()
+                              : 0;
+    return content.width() <= room.width() - scrollBar && needed <= room.height();
 }
 
 // The least room the window's scrolling content needs as its controls are

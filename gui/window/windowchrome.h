@@ -9,7 +9,7 @@
 //  - the tooltips: what each control does and, while it is off, why
 //    (windowchrome_hints.cpp);
 //  - the last run kept in the settings: connection type, port, geometry,
-//    zoom (windowchrome_lastrun.cpp).
+//    zoom, tab page (windowchrome_lastrun.cpp).
 #pragma once
 
 #include "controlgate.h"
@@ -33,6 +33,7 @@ public:
     static constexpr const char* PORT_KEY = "connection/port";
     static constexpr const char* GEOMETRY_KEY = "window/geometry";
     static constexpr const char* ZOOM_KEY = "window/zoom";
+    static constexpr const char* TAB_KEY = "window/tab";
     static constexpr int MAX_REMEMBERED_PORT = 255;
 
     WindowChrome(QWidget* window, Ui::LumeyeGUIClass& ui, CameraSession* session, QUndoStack* undo);
@@ -77,6 +78,7 @@ private:
     QString busyReason() const;
     void zoomChoiceChanged(int choice);
     void fitImageZoom();
+    bool trainingInView();
     QSize contentMinimum();
     void placeForFirstStart();
     void fitFirstStartToContent();

@@ -20,7 +20,8 @@ void WindowChrome::setUpHints()
         {u.liveResults, tr("While the stream runs, lets the camera find the colour regions after every "
                            "picture and draws them on that picture, as the camera sees the scene.")},
         {u.zoomCombo, tr("Enlarges the camera images by a whole number, keeping camera pixels square. "
-                         "Fit takes the largest zoom the window has room for.")},
+                         "Fit gives the camera image and the overlay the largest zoom at which they, "
+                         "the class list and the region table show without scrolling.")},
         {u.buttonRegion, tr("Lets the camera find the colour regions in a new image; they are outlined "
                             "and listed below.")},
         {u.buttonGriding, tr("Lets the camera sort a new image into a coarse grid of colour cells.")},

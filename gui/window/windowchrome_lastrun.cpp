@@ -1,7 +1,8 @@
 // The last run, kept with QSettings under the organisation and application
-// names that main sets: connection type, port, window geometry and zoom
-// (the folders of the files are filechoice's). A first start finds none of
-// them and starts as the window always did.
+// names that main sets: connection type, port, window geometry, zoom and
+// tab page (the folders of the files are filechoice's). A first start finds
+// none of them: the window then fills the screen's room and opens on the
+// colour table.
 #include "windowchrome.h"
 
 #include "camerasession.h"
@@ -44,7 +45,12 @@ void WindowChrome::restoreLastRun()
     else
         checkRestoredSize_ = true;  // against the content, once it is shown and measured
 
+    // The page last used; at first the colour table, where training
+    // happens (the settings page is off until a camera is connected).
     bool ok = false;
+    const int tab = settings.value(TAB_KEY).toInt(&ok);
+    ui.tabWidget->setCurrentIndex(ok && tab >= 0 && tab < ui.tabWidget->count() ? tab : 0);
+
     const int zoom = settings.value(ZOOM_KEY).toInt(&ok);
     if (ok && zoom >= 0 && zoom < ui.zoomCombo->count())
         ui.zoomCombo->setCurrentIndex(zoom);
@@ -64,12 +70,14 @@ void WindowChrome::restoreLastRun()
     updateControlHints();
 }
 
-// The window's own size where the screen holds it, else the screen's room.
+// A first start takes the screen's room, not more: the camera images and
+// the 3-D view get all of it. Maximised, so a window manager keeps the
+// frame inside the room; the geometry serves where there is none.
 void WindowChrome::placeForFirstStart()
 {
     firstStart_ = true;
     const QRect room = screenRoom(*window_);
-    if (room.isEmpty() || (room.width() >= FIRST_START_SIZE.width() && room.height() >= FIRST_START_SIZE.height())) {
+    if (room.isEmpty()) {
         window_->resize(FIRST_START_SIZE);
         return;
     }
@@ -77,11 +85,11 @@ void WindowChrome::placeForFirstStart()
     window_->setWindowState(window_->windowState() | Qt::WindowMaximized);
 }
 
-// The window's size suits the form at the platform's usual fonts; where the
-// fonts are larger the content needs more, and the window grows to it on
-// its first showing, as far as the screen has room. Only then are the
-// controls shown and their sizes known; a tab page's controls count only
-// once the page has been shown, so each page is shown once to be measured.
+// Where the window is not maximised after all (no room was known), it
+// grows to its content on its first showing, as far as the screen has
+// room. Only then are the controls shown and their sizes known; a tab
+// page's controls count only once the page has been shown, so each page is
+// shown once to be measured.
 void WindowChrome::fitFirstStartToContent()
 {
     if (window_->windowState() & Qt::WindowMaximized)
@@ -128,6 +136,7 @@ void WindowChrome::windowShown(const QShowEvent* event)
 void WindowChrome::windowClosing()
 {
     writeSetting(QString::fromLatin1(GEOMETRY_KEY), window_->saveGeometry());
+    writeSetting(QString::fromLatin1(TAB_KEY), ui.tabWidget->currentIndex());
 }
 
 // The port of a connection that opened.

@@ -333,9 +333,57 @@ const RefusedDrop REFUSED_DROPS[] = {
 INSTANTIATE_TEST_SUITE_P(EachDrop, DropRefused, ::testing::ValuesIn(REFUSED_DROPS),
                          [](const ::testing::TestParamInfo<RefusedDrop>& info) { return std::string(info.param.name); });
 
-// At 1600 x 1000 Fit gives the camera images at least twice their size and
-// the region table room for eight rows. In the desktop's usual 9 point font:
-// the offscreen platform's own default is 12 points.
+// A dropped file is only read: the window takes it as a copy whatever the
+// source proposes (with Shift held it proposes a move, which a file manager
+// would carry out by deleting the file). A refused file is not taken, and
+// a source that offers no copy is not taken at all.
+TEST_F(WindowMenu, DropsAreTakenAsCopies)
+{
+    writeFile(path("good.lut"), bytesOf(patternTable(7)));
+    writeFile(path("short.lut"), QByteArray(LUT_SIZE - 1, '\x01'));
+    struct Case {
+        const char* file;
+        Qt::DropActions offered;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"good.lut", Qt::CopyAction | Qt::MoveAction, true},
+        {"short.lut", Qt::CopyAction | Qt::MoveAction, false},
+        {"good.lut", Qt::MoveAction, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.offered & Qt::CopyAction ? " copy or move" : " move only"));
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path(c.file))});
+        const bool copyOffered = c.offered & Qt::CopyAction;
+        QDragEnterEvent enter(QPoint(20, 20), c.offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+        ASSERT_EQ(enter.proposedAction(), Qt::MoveAction);
+        QCoreApplication::sendEvent(&window, &enter);
+        EXPECT_EQ(enter.isAccepted(), copyOffered);
+        if (copyOffered) {
+            EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+        }
+        QDragMoveEvent move(QPoint(30, 30), c.offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(&window, &move);
+        EXPECT_EQ(move.isAccepted(), copyOffered);
+        if (copyOffered) {
+            EXPECT_EQ(move.dropAction(), Qt::CopyAction);
+        }
+        QDropEvent dropped(QPointF(30, 30), c.offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(&window, &dropped);
+        EXPECT_EQ(dropped.isAccepted(), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(dropped.dropAction(), Qt::CopyAction);
+        }
+    }
+    EXPECT_EQ(tableOf(window), patternTable(7));
+}
+
+// At 1600 x 1000 Fit gives the camera image and the overlay at least twice
+// their size, with the class buttons, their coverage and the region table
+// (room for eight rows) in view; the result image is never larger than
+// they are. In the desktop's usual 9 point font: the offscreen platform's
+// own default is 12 points.
 TEST_F(WindowMenu, FitAtSixteenHundredByThousand)
 {
     struct DesktopFont {
@@ -346,18 +394,29 @@ TEST_F(WindowMenu, FitAtSixteenHundredByThousand)
     LumeyeGUI desktop;
     Ui::LumeyeGUIClass& dui = desktop.ui;
     ASSERT_EQ(dui.zoomCombo->currentIndex(), 0);
+    dui.tabWidget->setCurrentIndex(0);
     desktop.resize(1600, 1000);
     desktop.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&desktop, 10000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dui.originalImage->zoom() >= 2; }, 10000));
-    EXPECT_EQ(dui.overlayImage->zoom(), dui.originalImage->zoom());
-    EXPECT_EQ(dui.resultImage->zoom(), dui.originalImage->zoom());
-    EXPECT_GE(dui.originalImage->width(), 2 * FRAME_WIDTH);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dui.overlayImage->zoom() >= 2; }, 10000));
+    EXPECT_EQ(dui.originalImage->zoom(), dui.overlayImage->zoom());
+    EXPECT_GE(dui.resultImage->zoom(), 1);
+    EXPECT_LE(dui.resultImage->zoom(), dui.overlayImage->zoom());
+    EXPECT_GE(dui.overlayImage->width(), 2 * FRAME_WIDTH);
     const int rowHeight = dui.regionTable->verticalHeader()->defaultSectionSize();
     EXPECT_GE(dui.regionTable->viewport()->height(), 8 * rowHeight);
-    // Nothing scrolls: the content fits the window.
-    EXPECT_FALSE(dui.windowArea->verticalScrollBar()->isVisible());
+    // In view without scrolling: nothing scrolls sideways, and what the
+    // user trains with lies within the part shown.
     EXPECT_FALSE(dui.windowArea->horizontalScrollBar()->isVisible());
+    const QRect shown(QPoint(0, 0), dui.windowArea->viewport()->size());
+    QList<QWidget*> inView = {dui.overlayImage, dui.originalImage, dui.regionTable};
+    for (int k = 0; k < 8; ++k)
+        inView << dui.buttonGroup->button(k) << desktop.findChild<QWidget*>(QStringLiteral("classCount%1").arg(k));
+    for (QWidget* widget : inView) {
+        ASSERT_NE(widget, nullptr);
+        const QRect at(widget->mapTo(dui.windowArea->viewport(), QPoint(0, 0)), widget->size());
+        EXPECT_TRUE(shown.contains(at)) << widget->objectName().toStdString();
+    }
 }
 
 // The wheel over a spin box without the focus leaves its value alone.

@@ -4,12 +4,14 @@
 #include "lumeyegui.h"
 
 #include <QButtonGroup>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 TEST(WindowStartup, ShowsTitleSettingsPageAndStatus)
@@ -144,7 +146,10 @@ TEST(WindowStartup, RadioButtonsCarryTheirClassAsId)
     for (int k = 0; k < 8; ++k) {
         EXPECT_EQ(ui.buttonGroup->id(radios[k]), k);
         EXPECT_EQ(radios[k]->text(), names[k]);
-        EXPECT_EQ(radios[k]->geometry(), QRect(10, 10 + 20 * k, 97, 17));
+        // The form's place and height; the form's width unless the font
+        // needs more for the text, the same for all eight.
+        EXPECT_EQ(radios[k]->geometry(), QRect(10, 10 + 20 * k, radios[0]->width(), 17));
+        EXPECT_GE(radios[k]->width(), std::max(97, radios[k]->sizeHint().width()));
         EXPECT_EQ(ui.colorCombo->itemText(k), names[k]);
     }
 }
@@ -210,4 +215,27 @@ TEST(WindowStartup, ImagesAtZoomOneMapOneToOne)
     }
     EXPECT_GE(window.ui.lutView->width(), 500);
     EXPECT_GE(window.ui.lutView->height(), 300);
+}
+
+// A first start (nothing remembered) opens on the colour table, where
+// training happens; a later start reopens the page used last, and a page
+// that is no longer there gives the first start's.
+TEST(WindowStartup, OpensOnTheColourTableThenOnThePageLastUsed)
+{
+    {
+        LumeyeGUI first;
+        first.restoreLastRun();
+        EXPECT_EQ(first.ui.tabWidget->currentWidget(), first.ui.tab);
+        first.ui.tabWidget->setCurrentIndex(1);
+        first.close();
+    }
+    {
+        LumeyeGUI next;
+        next.restoreLastRun();
+        EXPECT_EQ(next.ui.tabWidget->currentWidget(), next.ui.tab_2);
+    }
+    QSettings().setValue(LumeyeGUI::TAB_KEY, 7);
+    LumeyeGUI damaged;
+    damaged.restoreLastRun();
+    EXPECT_EQ(damaged.ui.tabWidget->currentWidget(), damaged.ui.tab);
 }

@@ -5,7 +5,9 @@
 #include "bus_hal.h"
 #include "datalink.h"
 
+#include <QAbstractItemView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -138,6 +140,40 @@ TEST_F(WindowOnCamera, OpeningThePortListScansIt)
     window.ui.comboBox_port->hidePopup();
     EXPECT_EQ(window.ui.comboBox_port->count(), 1);
     EXPECT_TRUE(window.ui.pushButton_connect->isEnabled());
+}
+
+// The scan runs in the camera thread and ends after the click that opened
+// the list: the list still opens on its first click, with every port found
+// and tall enough for all of them, whether it was empty before or held one
+// port only.
+TEST(WindowConnection, FirstOpeningOfThePortListShowsEveryPort)
+{
+    EmulatedCamera camera(cameraModel(20));
+    PtyPort second(5, camera.pty.dir()), third(11, camera.pty.dir()), fourth(17, camera.pty.dir());
+    const QStringList found = {"3", "5", "11", "17"};
+    for (const QStringList& before : {QStringList(), QStringList{"9"}}) {
+        SCOPED_TRACE(before.join(',').toStdString());
+        LumeyeGUI window;
+        window.timer->stop();
+        PortComboBox* ports = window.ui.comboBox_port;
+        ports->addItems(before);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
+        QTest::mouseClick(ports, Qt::LeftButton);
+        QAbstractItemView* list = ports->view();
+        ASSERT_TRUE(waitForEvents([&] { return list->isVisible() && !ports->popupPending(); }));
+        QStringList shown;
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            shown << list->model()->index(row, 0).data().toString();
+            const QRect rowRect = list->visualRect(list->model()->index(row, 0));
+            EXPECT_TRUE(rowRect.top() >= 0 && rowRect.bottom() < list->viewport()->height())
+                << "row " << row << " is cut off: " << rowRect.top() << ".." << rowRect.bottom() << " in "
+                << list->viewport()->height();
+        }
+        EXPECT_EQ(shown, found);
+        ports->hidePopup();
+        ASSERT_TRUE(waitForSession(window));
+    }
 }
 
 TEST_F(WindowOnCamera, ScanFindingNothingKeepsListAndEnablesConnect)
