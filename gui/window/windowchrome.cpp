@@ -131,11 +131,12 @@ void WindowChrome::setUpDisplay()
     ui.verticalLayout_original->setAlignment(ui.horizontalLayout_imagefile, Qt::AlignLeft);
     ui.verticalLayout_lutcommands->setAlignment(ui.horizontalLayout_undo, Qt::AlignLeft);
 
-    // The frame rate keeps its room while hidden, so the row never jumps.
+    // The frame rate keeps its room while hidden, so the row never jumps:
+    // room for a camera's few frames a second and an emulator's hundreds.
     QSizePolicy ratePolicy = ui.streamRate->sizePolicy();
     ratePolicy.setRetainSizeWhenHidden(true);
     ui.streamRate->setSizePolicy(ratePolicy);
-    ui.streamRate->setMinimumWidth(ui.streamRate->fontMetrics().horizontalAdvance(QStringLiteral("9.9 fps")));
+    ui.streamRate->setMinimumWidth(ui.streamRate->fontMetrics().horizontalAdvance(QStringLiteral("999.9 fps")));
     ui.streamRate->hide();
     streamClock_.start();
     connect(ui.pushButton_stream, &QPushButton::toggled, this, [this](bool on) {
@@ -240,7 +241,12 @@ void WindowChrome::noteStreamFrame(bool captured)
     if (streamFrames_.size() < 2 || span <= 0)
         return;
     const double rate = 1e9 * static_cast<double>(streamFrames_.size() - 1) / static_cast<double>(span);
-    ui.streamRate->setText(QStringLiteral("%1 fps").arg(rate, 0, 'f', 1));
+    const QString text = QStringLiteral("%1 fps").arg(rate, 0, 'f', 1);
+    // A faster stream than the room was made for widens it, once.
+    const int width = ui.streamRate->fontMetrics().horizontalAdvance(text);
+    if (width > ui.streamRate->minimumWidth())
+        ui.streamRate->setMinimumWidth(width);
+    ui.streamRate->setText(text);
     ui.streamRate->show();
 }
 
