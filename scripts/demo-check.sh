@@ -35,7 +35,7 @@ while [ $# -gt 0 ]; do
 done
 
 # The packages of the demo and of this check, before any clock starts.
-"$root/scripts/setup.sh" --demo xvfb xdotool x11-utils x11-apps netpbm
+"$root/scripts/setup.sh" --demo xvfb xdotool x11-apps netpbm
 
 work=$(mktemp -d /tmp/lumeye-demo-check-XXXXXX)
 pids=()
@@ -80,12 +80,13 @@ export XDG_CONFIG_HOME=$work/config
 mkdir -p "$XDG_CONFIG_HOME/Lumeye"
 printf '[connection]\ntype=0\nport=3\n' >"$XDG_CONFIG_HOME/Lumeye/LumeyeGUI.conf"
 
-echo "== scripts/demo.sh ${demo_options[*]+${demo_options[*]}} in a fresh clone (load average at start: $(load))"
+echo "== scripts/demo.sh${demo_options[*]+ ${demo_options[*]}} in a fresh clone (load average at start: $(load))"
 start=$SECONDS
 (cd "$work/demo" && exec scripts/demo.sh ${demo_options[@]+"${demo_options[@]}"} >"$work/demo.log" 2>&1) &
 demo_pid=$!
 pids+=($demo_pid)
-window_id() { xwininfo -root -tree 2>/dev/null | awk '/"LumeyeGUI/ && / [0-9]+x[0-9]+\+/ {print $1; exit}'; }
+# The window on the screen (Qt also makes a hidden one of that name).
+window_id() { xdotool search --onlyvisible --name '^LumeyeGUI' 2>/dev/null | head -n 1; }
 window_shown() {
   kill -0 "$demo_pid" 2>/dev/null || { cat "$work/demo.log" >&2; fail "demo.sh ended"; }
   [ -n "$(window_id)" ]
