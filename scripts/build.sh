@@ -1,9 +1,24 @@
 #!/usr/bin/env bash
-# Configures and builds one build folder: build.sh FOLDER [cmake options...]
+# Configures and builds one build folder:
+#   build.sh FOLDER [--target NAME]... [cmake options...]
+# With --target only those targets (and what they need) are built; the
+# folder is configured the same way, so a later build of everything reuses
+# them.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=$1
 shift
+targets=()
+options=()
+while [ $# -gt 0 ]; do
+  if [ "$1" = --target ] && [ $# -ge 2 ]; then
+    targets+=(--target "$2")
+    shift 2
+  else
+    options+=("$1")
+    shift
+  fi
+done
 # Line tables (-g1) are enough for stack traces and line break points, and
 # build in much less time than full debug information.  Options given after
 # the folder come later and win.
@@ -18,5 +33,5 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S "$root" -B "$root/$dir" -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMEYE_WERROR=ON \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" "$@" >/dev/null
-cmake --build "$root/$dir" -- -j"$(nproc)"
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" ${options[@]+"${options[@]}"} >/dev/null
+cmake --build "$root/$dir" ${targets[@]+"${targets[@]}"} -- -j"$(nproc)"

@@ -1,26 +1,45 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts LumeyeGUI on the built-in
-# camera emulator.
+# Installs what the demo needs, builds LumeyeGUI and the camera emulator
+# (nothing else), and starts LumeyeGUI on the emulator.
+#   demo.sh [--no-pace]
+# The emulator sends at the speed LumeyeGUI sets on the port, as a real line
+# does (USB2Dynamixel: 1,000,000 baud, about 5 pictures a second);
+# --no-pace lets it send as fast as the pseudo-terminal takes the bytes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
+pace=()
+for arg in "$@"; do
+  case "$arg" in
+    --no-pace) pace=(--no-pace) ;;
+    -h | --help)
+      sed -n '2,7s/^# \{0,1\}//p' "$0"
+      exit 0
+      ;;
+    *)
+      echo "demo.sh: unknown option '$arg' (try --help)" >&2
+      exit 2
+      ;;
+  esac
+done
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  # Offered below: installs the virtual screen, so that the offer works.
+  scripts/setup.sh --demo xvfb
   echo "LumeyeGUI needs a graphical display: no DISPLAY or WAYLAND_DISPLAY is set (try: xvfb-run scripts/demo.sh)." >&2
   exit 1
 fi
 
-scripts/setup.sh
-scripts/build.sh build
+scripts/setup.sh --demo
+# The same folder and options as a full build, which later reuses all this.
+scripts/build.sh build --target LumeyeGUI --target camsim
 
-camsim_pid=
-if [ -x build/tools/camsim/camsim ]; then
-  comdir=$(mktemp -d /tmp/lumeye-demo-XXXXXX)
-  build/tools/camsim/camsim --dir "$comdir" --port 3 &
-  camsim_pid=$!
-  export COM_PORT_DIR=$comdir
-  trap 'kill $camsim_pid 2>/dev/null; wait $camsim_pid 2>/dev/null; rmdir "$comdir" 2>/dev/null' EXIT
-  for _ in $(seq 50); do [ -e "$comdir/COM3" ] && break; sleep 0.1; done
-  echo "Camera emulator on COM3 (COM_PORT_DIR=$comdir)"
-fi
+comdir=$(mktemp -d /tmp/lumeye-demo-XXXXXX)
+build/tools/camsim/camsim --dir "$comdir" --port 3 ${pace[@]+"${pace[@]}"} &
+camsim_pid=$!
+trap 'kill $camsim_pid 2>/dev/null; wait $camsim_pid 2>/dev/null; rmdir "$comdir" 2>/dev/null' EXIT
+export COM_PORT_DIR=$comdir
+for _ in $(seq 100); do [ -e "$comdir/COM3" ] && break; sleep 0.1; done
+echo "Camera emulator on COM3 (COM_PORT_DIR=$comdir)"
 build/gui/window/LumeyeGUI

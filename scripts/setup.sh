@@ -1,23 +1,37 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs, if any are missing.
+# Installs the Debian packages the project needs, if any are missing:
+#   setup.sh [--demo] [extra sets or packages...]
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config ccache
+# What builds and runs LumeyeGUI and the camera emulator: the compiler,
+# the build tools (the builds go through ccache when it is there), Qt and
+# the icon renderer.
+demo_packages=(
+  build-essential cmake ninja-build ccache
   qtbase5-dev qtbase5-dev-tools
+  librsvg2-bin
+)
+packages=(
+  "${demo_packages[@]}" pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth
   g++-mingw-w64-x86-64
-  librsvg2-bin
   dpkg-dev lintian desktop-file-utils man-db
   clang libclang-rt-14-dev
 )
+# --demo: only what scripts/demo.sh builds and runs.
+if [ "${1:-}" = --demo ]; then
+  packages=("${demo_packages[@]}")
+  shift
+fi
 # Extra package sets, e.g. "wine" for the Windows builds and their test
 # runs: Wine, the installer compiler, the icon tool, the screenshot of the
-# installed program (xwd, netpbm), and the fonts the Windows tests draw with.
+# installed program (xwd, netpbm), and the fonts the Windows tests draw with;
+# "xvfb" for a virtual screen (xvfb-run).
 for extra in "$@"; do
   case "$extra" in
     wine) packages+=(wine wine64 nsis icoutils x11-apps netpbm fonts-dejavu-core) ;;
+    xvfb) packages+=(xvfb xauth) ;;
     *) packages+=("$extra") ;;
   esac
 done

@@ -149,11 +149,12 @@ void WindowChrome::setUpDisplay()
     // the view under the page's edge instead of scrolling to it.
     ui.tab->setMinimumSize(0, 0);
 
-    // The frame rate keeps its room while hidden, so the row never jumps.
+    // The frame rate keeps its room while hidden, so the row never jumps:
+    // room for a camera's few frames a second and an emulator's hundreds.
     QSizePolicy ratePolicy = ui.streamRate->sizePolicy();
     ratePolicy.setRetainSizeWhenHidden(true);
     ui.streamRate->setSizePolicy(ratePolicy);
-    ui.streamRate->setMinimumWidth(ui.streamRate->fontMetrics().horizontalAdvance(QStringLiteral("9.9 fps")));
+    ui.streamRate->setMinimumWidth(ui.streamRate->fontMetrics().horizontalAdvance(QStringLiteral("999.9 fps")));
     ui.streamRate->hide();
     connect(ui.pushButton_stream, &QPushButton::toggled, this, [this](bool on) {
         if (!on)
@@ -252,7 +253,12 @@ void WindowChrome::noteStreamFrame(bool captured)
     streamRate_.note();
     if (!streamRate_.hasRate())
         return;
-    ui.streamRate->setText(QStringLiteral("%1 fps").arg(streamRate_.perSecond(), 0, 'f', 1));
+    const QString text = QStringLiteral("%1 fps").arg(streamRate_.perSecond(), 0, 'f', 1);
+    // A faster stream than the room was made for widens it, once.
+    const int width = ui.streamRate->fontMetrics().horizontalAdvance(text);
+    if (width > ui.streamRate->minimumWidth())
+        ui.streamRate->setMinimumWidth(width);
+    ui.streamRate->setText(text);
     ui.streamRate->show();
 }
 

@@ -1,4 +1,6 @@
-// The camsim program: serves COM<n> in a folder until SIGTERM, then tidies up.
+// The camsim program: serves COM<n> in a folder until SIGTERM, then tidies
+// up, and keeps the pace of the line the tool sets up.
+#include "bus_hal.h"
 #include "tool_end.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -183,3 +186,77 @@ TEST(Program, TheNextClientCanOpenThePortAfterOneWasKilledHoldingItExclusively)
     ASSERT_TRUE(tool.ok());
     EXPECT_EQ(hexText(tool.ask(hex("78 FF FF 64 04 0C 00 01 8A"), 7)), "FF FF 64 03 14 42 42");
 }
+
+namespace {
+
+const int PICTURE_BYTES = 19200;
+
+// Line time of bytes at baud, ten bits a byte, in milliseconds.
+double lineMs(int bytes, int baud)
+{
+    return bytes * 10.0 * 1000.0 / baud;
+}
+
+// A capture as the USB2Dynamixel link makes it, through the serial layer on
+// COM3 in dir opened at baud: the milliseconds until the whole picture was
+// in, or -1 when it was not in within waitMs.
+double captureMs(const std::string& dir, int baud, int waitMs)
+{
+    ComPortDirScope scope(dir);
+    if (!bus_hal_open(3, float(baud)))
+        return -1;
+    const unsigned char capture[] = {0x78, 0xFF, 0xFF, 0x64, 0x02, 0x17, 0x82};
+    std::vector<unsigned char> picture(PICTURE_BYTES);
+    BusCounter start;
+    bus_hal_start(&start);
+    bus_hal_tx(capture, int(sizeof capture));
+    int received = 0;
+    while (received < PICTURE_BYTES && !elapsedExceeds(&start, waitMs)) {
+        const int n = bus_hal_rx(picture.data() + received, PICTURE_BYTES - received);
+        if (n > 0)
+            received += n;
+    }
+    const double ms = elapsedMs(&start);
+    bus_hal_close();
+    return received == PICTURE_BYTES ? ms : -1;
+}
+
+struct PaceCase {
+    const char* name;
+    std::vector<std::string> options;
+    int portBaud;  // what the tool sets on its port
+    bool paced;
+};
+
+void PrintTo(const PaceCase& c, std::ostream* out) { *out << c.name; }
+
+// The program keeps the pace of the line the tool set up, as a real camera
+// does, unless told not to.
+const PaceCase PACE_CASES[] = {
+    {"DefaultAtUsb2Dynamixel", {}, 1000000, true},
+    {"DefaultFollowsThePortSpeed", {}, 115200, true},
+    // Paced, this picture would take 20 s.
+    {"NoPace", {"--no-pace"}, 9600, false},
+};
+
+class ProgramPace : public ::testing::TestWithParam<PaceCase> {};
+
+}  // namespace
+
+TEST_P(ProgramPace, APictureTakesTheLineTimeOfItsBytesOnlyWhenPaced)
+{
+    const PaceCase& c = GetParam();
+    Program camsim(c.options);
+    ASSERT_FALSE(camsim.exportedDir.empty());
+    const double line = lineMs(PICTURE_BYTES, c.portBaud);
+    const int waitMs = c.paced ? int(line) + 10000 : int(line / 2);
+    const double ms = captureMs(camsim.exportedDir, c.portBaud, waitMs);
+    ASSERT_GE(ms, 0) << "no whole picture within " << waitMs << " ms";
+    if (c.paced)
+        EXPECT_GE(ms, line);
+    else
+        EXPECT_LT(ms, line / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, ProgramPace, ::testing::ValuesIn(PACE_CASES),
+                         [](const ::testing::TestParamInfo<PaceCase>& info) { return info.param.name; });

@@ -16,6 +16,8 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <string>
+
 namespace {
 
 void settle()
@@ -135,6 +137,56 @@ TEST_F(WindowOnCamera, FrameRateAveragesTheRecentFrames)
     ASSERT_FALSE(window.ui.streamRate->isHidden());
     EXPECT_GT(shownRate(window.ui.streamRate), 0);
     EXPECT_LE(shownRate(window.ui.streamRate), 5.0);
+}
+
+// True when the label is wide enough for its whole text.
+bool showsWhole(const QLabel* label)
+{
+    return label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(label->text());
+}
+
+// The frame rate is read whole beside Stream in the window as it first
+// shows, at a camera's few frames a second (the line's pace) and at an
+// unpaced emulator's hundreds.
+class FrameRateRoom : public WindowOnCamera, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FrameRateRoom, ShowsTheWholeRate)
+{
+    CamSimOptions options;
+    options.paceBaud = GetParam();
+    startCamera(20, USB2DYN, options);
+    window.show();
+    settle();
+    window.ui.pushButton_stream->click();
+    QSignalSpy frames(window.session, &CameraSession::streamed);
+    tick(window);
+    ASSERT_TRUE(waitForEvents([&frames] { return frames.count() >= 3; }));
+    settle();
+    const QLabel* rate = window.ui.streamRate;
+    ASSERT_FALSE(rate->isHidden());
+    EXPECT_TRUE(showsWhole(rate)) << rate->text().toStdString() << " in " << rate->contentsRect().width() << " px";
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, FrameRateRoom, ::testing::Values(1000000, 0),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param ? std::string("LinePace") : std::string("Unpaced");
+                         });
+
+// Two frames noted back to back make a rate far beyond any stream's: the
+// label widens for it rather than cut it.
+TEST_F(WindowOnCamera, FrameRateBeyondItsRoomWidensTheLabel)
+{
+    WindowChrome* chrome = window.findChild<WindowChrome*>();
+    ASSERT_TRUE(chrome);
+    window.show();
+    settle();
+    chrome->noteStreamFrame(true);
+    chrome->noteStreamFrame(true);
+    settle();
+    const QLabel* rate = window.ui.streamRate;
+    ASSERT_FALSE(rate->isHidden());
+    EXPECT_GE(rate->text().length(), QStringLiteral("9999.9 fps").length()) << rate->text().toStdString();
+    EXPECT_TRUE(showsWhole(rate)) << rate->text().toStdString() << " in " << rate->contentsRect().width() << " px";
 }
 
 // With the port closed the stream's captures fail, and no frames is no rate;

@@ -607,17 +607,40 @@ void CamSim::sendReplies()
     }
 }
 
-// Writes bytes to the tool, at the line's byte rate when pacing (ten bits
-// a byte).  False when the pty went away or nobody reads it any more.
+// Microseconds the line needs for bytes at baud (ten bits a byte), rounded
+// up, and the whole bytes it carries in micros.
+static long long lineMicros(size_t bytes, int baud)
+{
+    return ((long long)bytes * 10000000LL + baud - 1) / baud;
+}
+
+static size_t lineBytes(long long micros, int baud)
+{
+    return size_t(micros * baud / 10000000LL);
+}
+
+// Writes bytes to the tool, at the line's byte rate when pacing.  A paced
+// reply goes out in chunks of about a millisecond of line time, each when
+// the line would have carried it in full, counted from the reply's start:
+// a thread that was held up (a busy machine) sends all that is due at its
+// next turn and so catches up instead of falling behind.  False when the
+// pty went away or nobody reads it any more.
 bool CamSim::writeAll(const uint8_t* data, size_t size, long hangUpAfterBytes)
 {
-    int baud = paceBaud();
-    size_t perMs = baud > 0 ? std::max(1, baud / 10 / 1000) : size;
-    Clock::time_point begin = Clock::now();
+    const int baud = paceBaud();
+    const size_t chunk = baud > 0 ? size_t(std::max(1, baud / 10 / 1000)) : size;
+    const Clock::time_point begin = Clock::now();
     Clock::time_point lastProgress = begin;
     size_t done = 0;
     while (done < size && fd_ >= 0 && !stopRequested_) {
-        size_t n = std::min(size - done, perMs);
+        size_t n = size - done;
+        if (baud > 0) {
+            std::this_thread::sleep_until(
+                begin + std::chrono::microseconds(lineMicros(std::min(size, done + chunk), baud)));
+            const long long elapsed =
+                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - begin).count();
+            n = std::min(size, lineBytes(elapsed, baud)) - done;
+        }
         long limit = hangUpAfterBytes;
         if (limit >= 0)
             n = std::min(n, size_t(std::max(0L, limit - bytesSent_)));
@@ -627,9 +650,6 @@ bool CamSim::writeAll(const uint8_t* data, size_t size, long hangUpAfterBytes)
             done += size_t(written);
             bytesSent_ += written;
             lastProgress = Clock::now();
-            if (baud > 0)
-                std::this_thread::sleep_until(begin + std::chrono::microseconds(
-                                                          (long long)done * 10 * 1000000 / baud));
         } else if (n > 0 && written < 0 && errno != EAGAIN && errno != EINTR) {
             return false;
         } else if (n > 0) {

@@ -29,7 +29,10 @@ static void usage(FILE* out)
             "  --model M          camera model 10, 15, 20 or 30 (default 20)\n"
             "  --strict FRAMING   accept only one framing: bus, cm5, rbc or short (default auto)\n"
             "  --pace BAUD        send at the byte rate of BAUD (e.g. 1000000, 57600, 115200),\n"
-            "                     or 'auto' for the speed the program set on its port\n"
+            "                     or 'auto' (the default) at the speed the program set on its\n"
+            "                     port, as a real line does: at 1000000 (USB2Dynamixel) a\n"
+            "                     picture takes 192 ms, about 5 a second\n"
+            "  --no-pace          send as fast as the pseudo-terminal takes the bytes\n"
             "  --log FILE         write every byte in and out, with time, to FILE\n"
             "  --fixed            show the same picture every time (frame --frame, default 0)\n"
             "  --frame F          picture number for --fixed\n"
@@ -82,6 +85,8 @@ static bool parseArgs(int argc, char** argv, CamSimOptions* options, std::string
             ++i;
         } else if (arg == "--pace" && takeNumber() && number > 0) {
             options->paceBaud = int(number);
+        } else if (arg == "--no-pace") {
+            options->paceBaud = 0;
         } else if (arg == "--log" && value) {
             options->wireLogFile = value;
             ++i;
@@ -125,6 +130,9 @@ static bool parseArgs(int argc, char** argv, CamSimOptions* options, std::string
 int main(int argc, char** argv)
 {
     CamSimOptions options;
+    // Someone trying the tools should see the camera's own pace; tests that
+    // want speed ask for it.
+    options.paceBaud = -1;
     std::string dir;
     int port = 3;
     PtyPort::StaleLocks locks = PtyPort::StaleLocks::Release;
@@ -144,6 +152,15 @@ int main(int argc, char** argv)
     if (createdDir)
         rmdir(dir.c_str());
     return result;
+}
+
+static std::string paceText(int paceBaud)
+{
+    if (paceBaud < 0)
+        return "sending at the speed set on the port";
+    if (paceBaud == 0)
+        return "sending as fast as the port takes it";
+    return "sending at " + std::to_string(paceBaud) + " baud";
 }
 
 // Serves COM<port> in dir until stopped; the link goes with the PtyPort.
@@ -170,8 +187,9 @@ static int serve(CamSimOptions options, const std::string& dir, int port, PtyPor
                 options.wireLogFile.empty() ? "" : " (or open the log file)");
         return 1;
     }
-    printf("Camera emulator: model %d on %s (%s framing)\n", options.model, pty.linkPath().c_str(),
-           options.framing == CamFraming::Auto ? "any" : camsim_framing_name(options.framing));
+    printf("Camera emulator: model %d on %s (%s framing, %s)\n", options.model, pty.linkPath().c_str(),
+           options.framing == CamFraming::Auto ? "any" : camsim_framing_name(options.framing),
+           paceText(options.paceBaud).c_str());
     printf("export COM_PORT_DIR=%s\n", pty.dir().c_str());
     printf("Connect LumeyeGUI to port %d; stop with Ctrl-C.\n", port);
     fflush(stdout);
