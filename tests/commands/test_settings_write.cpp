@@ -36,6 +36,10 @@ bool waitForText(const QString& path, const QByteArray& text)
 
 TEST(SettingsWrite, OnlyTheWritersThreadWritesTheFile)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps the settings in the registry, not a file: a value is set there at once, "
+                    "the writer's thread only flushes the key";
+#endif
     const QString path = QSettings().fileName();
     writeSetting(QStringLiteral("test/first"), 1);
     ASSERT_TRUE(waitForText(path, "first=1"));
@@ -73,5 +77,8 @@ TEST(SettingsWrite, ValuesAreReadBackAtOnce)
     EXPECT_EQ(settings.value(QStringLiteral("test/port")).toInt(), 9);
     EXPECT_EQ(settings.value(QStringLiteral("group/files")).toStringList(), files);
     finishSettingWrites();
+#ifndef _WIN32
     EXPECT_TRUE(fileText(settings.fileName()).contains("port=9"));
+#endif
+    EXPECT_EQ(QSettings().value(QStringLiteral("test/port")).toInt(), 9);
 }

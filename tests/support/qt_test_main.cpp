@@ -14,7 +14,18 @@
 
 namespace {
 class FreshSettings : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { QSettings().clear(); }
+    // Every value and group goes, but not the settings' own key: clear()
+    // deletes that key from Windows' registry, and a QSettings the code
+    // under test keeps open (the settings writer's) would go on writing
+    // through its handle on the deleted key, where nothing can read it.
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        QSettings settings;
+        for (const QString& key : settings.childKeys())
+            settings.remove(key);
+        for (const QString& group : settings.childGroups())
+            settings.remove(group);
+    }
 };
 }  // namespace
 
