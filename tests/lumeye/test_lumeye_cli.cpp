@@ -459,6 +459,22 @@ TEST_F(LumeyeCli, FileTextInMessagesIsQuoted)
     EXPECT_NE(r.err.find("line 2: '\\x1b[31mred\\x1b[0m' is not a hexadecimal number"), std::string::npos) << r.err;
 }
 
+namespace {
+
+// Waits (up to 10 s) until the condition holds.
+bool waitFor(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+}  // namespace
+
 TEST_F(LumeyeCli, InterruptedFlashEndsTheTransferModeCleanly)
 {
     // Answers paced at 9600 baud: the whole table would take seconds.
@@ -468,6 +484,9 @@ TEST_F(LumeyeCli, InterruptedFlashEndsTheTransferModeCleanly)
     Result r = run({"--port", "3", "flash-lut", file("in.lut")}, [this] { return sim().bytesIn().size() > 1000; });
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("LUT flash interrupted"), std::string::npos) << r.err;
+    // The program's last bytes may still be on their way to the emulator
+    // on a busy machine: the closing 'x' takes it out of the transfer mode.
+    waitFor([this] { return !sim().inLutMode(); });
     const CamBytes in = sim().bytesIn();
     ASSERT_FALSE(in.empty());
     EXPECT_EQ(in.back(), 'x');
@@ -800,22 +819,6 @@ TEST_F(LumeyeCli, DamagedPictureIsRefusedAndTheNextCaptureIsExact)
     const CamBytes raw = sim().lastFrame();
     EXPECT_EQ(readWhole(file("frame.raw")), std::string(raw.begin(), raw.end()));
 }
-
-namespace {
-
-// Waits (up to 10 s) until the condition holds.
-bool waitFor(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-}  // namespace
 
 // A second program on the port while a flash runs is refused and told
 // why, also when run by root (whom the exclusive mode does not stop: the
