@@ -23,6 +23,49 @@ bool readFrameFile(const QString& fileName, unsigned char* frame, QString* why)
     return true;
 }
 
+const char* const CLIP_SUFFIX = "clip";
+
+namespace {
+QString grouped(qint64 number)
+{
+    return QString::fromStdString(groupedNumber(number));
+}
+}  // namespace
+
+bool readClipFile(const QString& fileName, QByteArray* frames, QString* why)
+{
+    const qint64 limit = qint64(MAX_CLIP_FRAMES) * FRAME_SIZE;
+    const InputFile input = readInputFile(fileName, limit);
+    if (input.tooLarge) {
+        *why = QStringLiteral("has %1 bytes, a clip holds at most %2 camera frames (%3 bytes)")
+                   .arg(grouped(input.size), grouped(MAX_CLIP_FRAMES), grouped(limit));
+        return false;
+    }
+    if (!input.ok) {
+        *why = input.why;
+        return false;
+    }
+    if (input.size == 0 || input.size % FRAME_SIZE != 0) {
+        *why = input.size < FRAME_SIZE
+                   ? QStringLiteral("has %1 bytes, a camera frame has %2").arg(grouped(input.size), grouped(FRAME_SIZE))
+                   : QStringLiteral("has %1 bytes, not a whole number of %2-byte camera frames")
+                         .arg(grouped(input.size), grouped(FRAME_SIZE));
+        return false;
+    }
+    *frames = input.bytes;
+    return true;
+}
+
+bool writeClipFile(const QString& fileName, const QByteArray& frames, bool waitForReader, QString* why)
+{
+    const qint64 count = frames.size() / FRAME_SIZE;
+    if (frames.isEmpty() || frames.size() % FRAME_SIZE != 0 || count > MAX_CLIP_FRAMES) {
+        *why = QStringLiteral("cannot be written: a clip is 1 to %1 whole camera frames").arg(grouped(MAX_CLIP_FRAMES));
+        return false;
+    }
+    return writeOutputFile(fileName, frames, waitForReader, why);
+}
+
 QByteArray pngBytes(const QImage& image)
 {
     QByteArray png;
