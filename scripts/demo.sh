@@ -1,27 +1,39 @@
 #!/usr/bin/env bash
 # Installs what the demo needs, builds LumeyeGUI and the camera emulator
 # (nothing else), and starts LumeyeGUI on the emulator.
-#   demo.sh [--no-pace]
+#   demo.sh [--no-pace] [--vary-light N]
 # The emulator sends at the speed LumeyeGUI sets on the port, as a real line
 # does (USB2Dynamixel: 1,000,000 baud, about 5 pictures a second);
 # --no-pace lets it send as fast as the pseudo-terminal takes the bytes.
+# --vary-light N changes the scene's light every N pictures (normal,
+# brighter, darker, warmer), for a table that must hold under each.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 pace=()
-for arg in "$@"; do
-  case "$arg" in
+light=()
+while [ $# -gt 0 ]; do
+  case "$1" in
     --no-pace) pace=(--no-pace) ;;
+    --vary-light)
+      if [ $# -lt 2 ] || ! [[ "$2" =~ ^[1-9][0-9]{0,5}$ ]]; then
+        echo "demo.sh: --vary-light needs a number of pictures, 1 or more (try --help)" >&2
+        exit 2
+      fi
+      light=(--vary-light "$2")
+      shift
+      ;;
     -h | --help)
-      sed -n '2,7s/^# \{0,1\}//p' "$0"
+      sed -n '2,9s/^# \{0,1\}//p' "$0"
       exit 0
       ;;
     *)
-      echo "demo.sh: unknown option '$arg' (try --help)" >&2
+      echo "demo.sh: unknown option '$1' (try --help)" >&2
       exit 2
       ;;
   esac
+  shift
 done
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
@@ -36,7 +48,7 @@ scripts/setup.sh --demo
 scripts/build.sh build --target LumeyeGUI --target camsim
 
 comdir=$(mktemp -d /tmp/lumeye-demo-XXXXXX)
-build/tools/camsim/camsim --dir "$comdir" --port 3 ${pace[@]+"${pace[@]}"} &
+build/tools/camsim/camsim --dir "$comdir" --port 3 ${pace[@]+"${pace[@]}"} ${light[@]+"${light[@]}"} &
 camsim_pid=$!
 trap 'kill $camsim_pid 2>/dev/null; wait $camsim_pid 2>/dev/null; rmdir "$comdir" 2>/dev/null' EXIT
 export COM_PORT_DIR=$comdir

@@ -1,5 +1,8 @@
 #include "lumeye_cli.h"
 
+#include "framefile.h"
+#include "userfile.h"
+
 #include <QCommandLineParser>
 #include <QStringList>
 
@@ -8,7 +11,8 @@
 
 const char* const USAGE_TEXT =
     "Usage: lumeye [--link TYPE] [--port N] COMMAND [ARGS]\n"
-    "       lumeye overlay --lut FILE --frame FILE --png FILE\n"
+    "       lumeye [--link TYPE] [--port N] capture --count N FILE\n"
+    "       lumeye overlay --lut FILE --frame FILE [--png FILE]\n"
     "\n"
     "Talks to a Lumeye camera through one serial port, as the LumeyeGUI window does.\n"
     "\n"
@@ -20,9 +24,12 @@ const char* const USAGE_TEXT =
     "                when COM_PORT_DIR is set, else /dev/ttyUSBN\n"
     "  --png FILE    with regions, grid and gvg: capture a frame first and also draw the\n"
     "                results over it into the PNG file (not -); with overlay: the picture\n"
-    "                to write\n"
+    "                to write; of a longer clip one per frame, numbered (out.png:\n"
+    "                out-001.png, out-002.png, ...)\n"
     "  --lut FILE    with overlay: the 4096-byte LUT file\n"
-    "  --frame FILE  with overlay: a raw frame file of 19,200 bytes, as capture writes it\n"
+    "  --frame FILE  with overlay: a raw frame file of 19,200 bytes or a clip of such\n"
+    "                frames back to back (at most 1,000), as capture writes them\n"
+    "  --count N     with capture: N pictures (1 to 1,000) back to back into FILE, a clip\n"
     "  -h, --help    show this text\n"
     "\n"
     "Commands:\n"
@@ -30,7 +37,9 @@ const char* const USAGE_TEXT =
     "  check                  identify the camera; prints the check message\n"
     "  capture FILE           capture one 160 x 120 frame; FILE ending .png gets the\n"
     "                         true-colour image, any other name the 19,200 raw bytes of\n"
-    "                         the column-major frame\n"
+    "                         the column-major frame; with --count N, N frames back to\n"
+    "                         back, a clip (FILE not .png; usually .clip); a picture that\n"
+    "                         fails writes nothing and names its number\n"
     "  flash-lut FILE         send a 4096-byte LUT file to the camera\n"
     "  read-lut FILE          read the camera's LUT into a 4096-byte file\n"
     "  regions                let the camera find colour regions; prints the region lines\n"
@@ -44,9 +53,13 @@ const char* const USAGE_TEXT =
     "                         (pairs of hexadecimal numbers 00 to FF separated by white\n"
     "                         space, at most 256, as camerareg15.txt); a file with any\n"
     "                         other word writes nothing\n"
-    "  overlay                draw the frame of --frame with the table of --lut into the\n"
-    "                         PNG file of --png, as the window's LUT Overlap shows it;\n"
-    "                         needs no camera and opens no port\n"
+    "  overlay                print, for each frame of --frame, a line: its number from\n"
+    "                         1, then the share of the frame in percent (two decimals)\n"
+    "                         of Background and of Color 1 to Color 7 as the table of\n"
+    "                         --lut classes it, separated by spaces (\"3 81.20 6.35 0.00\n"
+    "                         ...\"); with --png, also draw each frame with the table as\n"
+    "                         the window's LUT Overlap shows it (--png -: a one-frame\n"
+    "                         picture on stdout, no lines); needs no camera, opens no port\n"
     "\n"
     "ADDR, COUNT and VALUE are decimal or 0x-prefixed hexadecimal, 0 to 255.\n"
     "Every command except ports and overlay opens the port and checks the camera\n"
@@ -71,7 +84,7 @@ const char* const SHORT_USAGE =
     "Usage: lumeye [--link usb2dyn|rbc|cm5|cm510|direct] [--port N] COMMAND [ARGS]\n"
     "Commands: ports, check, capture FILE, flash-lut FILE, read-lut FILE, regions, grid, gvg,\n"
     "          reg-read ADDR [COUNT], reg-write ADDR VALUE, factory FILE,\n"
-    "          overlay --lut FILE --frame FILE --png FILE\n"
+    "          capture --count N FILE, overlay --lut FILE --frame FILE [--png FILE]\n"
     "Run 'lumeye --help' for details.\n";
 
 static const CommandShape COMMANDS[] = {
@@ -98,6 +111,18 @@ static bool knownLink(const std::string& name)
     return false;
 }
 
+// A clip's number of pictures: decimal, 1 to MAX_CLIP_FRAMES.
+static bool parseCount(const std::string& text, int* count)
+{
+    if (text.empty() || text.size() > 4)
+        return false;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    *count = atoi(text.c_str());
+    return *count >= 1 && *count <= MAX_CLIP_FRAMES;
+}
+
 static bool parsePort(const std::string& text, int* port)
 {
     if (text.empty() || text.size() > 6)
@@ -117,9 +142,10 @@ static const QCommandLineOption PORT_OPTION("port", QString(), "N");
 static const QCommandLineOption PNG_OPTION("png", QString(), "FILE");
 static const QCommandLineOption LUT_OPTION("lut", QString(), "FILE");
 static const QCommandLineOption FRAME_OPTION("frame", QString(), "FILE");
+static const QCommandLineOption COUNT_OPTION("count", QString(), "N");
 
-static const QCommandLineOption* const OPTIONS[] = {&HELP_OPTION, &LINK_OPTION, &PORT_OPTION,
-                                                    &PNG_OPTION,  &LUT_OPTION,  &FRAME_OPTION};
+static const QCommandLineOption* const OPTIONS[] = {&HELP_OPTION, &LINK_OPTION,  &PORT_OPTION, &PNG_OPTION,
+                                                    &LUT_OPTION,  &FRAME_OPTION, &COUNT_OPTION};
 
 std::vector<std::string> commandLineOptionNames()
 {
@@ -154,6 +180,14 @@ static bool takeOptions(const QCommandLineParser& parser, CliOptions* options, s
             return false;
         }
     }
+    if (parser.isSet(COUNT_OPTION)) {
+        const std::string count = localBytes(parser.value(COUNT_OPTION));
+        if (!parseCount(count, &options->count)) {
+            *error = "--count needs a number of pictures from 1 to " + groupedNumber(MAX_CLIP_FRAMES) + ", not '" +
+                     count + "'";
+            return false;
+        }
+    }
     const struct {
         const QCommandLineOption& option;
         std::string* value;
@@ -177,9 +211,18 @@ static bool takeOptions(const QCommandLineParser& parser, CliOptions* options, s
 static bool checkFileOptions(const CliOptions& options, std::string* error)
 {
     const std::string& command = options.command;
+    if (options.count > 0 && command != "capture") {
+        *error = "--count goes with capture";
+        return false;
+    }
+    if (options.count > 0 && endsWithPngName(options.args[0])) {
+        *error = "capture --count writes a clip of raw frames, not a picture: give a name that does not end in "
+                 ".png (e.g. .clip)";
+        return false;
+    }
     if (command == "overlay") {
-        if (options.lut.empty() || options.frame.empty() || options.png.empty()) {
-            *error = "overlay needs --lut, --frame and --png";
+        if (options.lut.empty() || options.frame.empty()) {
+            *error = "overlay needs --lut and --frame";
             return false;
         }
         return true;
@@ -252,6 +295,16 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CliOptions* opt
     }
     return takeOptions(parser, options, error) && takeCommand(parser.positionalArguments(), options, error) &&
            checkFileOptions(*options, error);
+}
+
+bool endsWithPngName(const std::string& name)
+{
+    if (name.size() < 4)
+        return false;
+    std::string tail = name.substr(name.size() - 4);
+    for (char& c : tail)
+        c = char(tolower(static_cast<unsigned char>(c)));
+    return tail == ".png";
 }
 
 bool parseByteValue(const std::string& text, int* value)

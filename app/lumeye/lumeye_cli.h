@@ -10,7 +10,8 @@ struct CliOptions {
     int port = 0;
     std::string png;    // --png FILE for regions, grid, gvg and overlay
     std::string lut;    // --lut FILE for overlay
-    std::string frame;  // --frame FILE for overlay
+    std::string frame;  // --frame FILE for overlay: a frame or a clip
+    int count = 0;      // --count N for capture: a clip of N pictures; 0 without it
     std::string command;
     std::vector<std::string> args;
     bool help = false;
@@ -27,6 +28,10 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CliOptions* opt
 
 // Every option name the parser accepts, with its dashes ("--link").
 std::vector<std::string> commandLineOptionNames();
+
+// Whether a file name ends in ".png", in any case: capture writes a
+// picture there, and a clip never goes there.
+bool endsWithPngName(const std::string& name);
 
 // Decimal or 0x-prefixed hexadecimal, 0 to 255.
 bool parseByteValue(const std::string& text, int* value);

@@ -16,10 +16,11 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 
-#include <cctype>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -79,6 +80,38 @@ private:
     bool cancelled_ = false;
 };
 
+// The pictures of a clip under one text bar: each picture's own progress
+// (the slower links report it) is its share of the whole.
+class ClipProgress {
+public:
+    explicit ClipProgress(int pictures) : whole_("capture"), pictures_(pictures)
+    {
+        picture_.setRange(0, 100);
+        picture_.setMinimumDuration(100);
+        auto* bar = new QProgressBar;
+        picture_.setBar(bar);
+        QObject::connect(bar, &QProgressBar::valueChanged, [this](int value) {
+            if (value >= 0 && value <= 100)
+                whole_.dialog()->setValue((done_ * 100 + value) / pictures_);
+        });
+    }
+
+    // The dialog for the next picture's capture.
+    QProgressDialog* picture() { return &picture_; }
+    void pictureDone()
+    {
+        ++done_;
+        whole_.dialog()->setValue(done_ * 100 / pictures_);
+    }
+    void finish() { whole_.finish(); }
+
+private:
+    TextProgress whole_;
+    QProgressDialog picture_;
+    int pictures_;
+    int done_ = 0;
+};
+
 DataLink* createLink(const std::string& name)
 {
     if (name == "rbc")
@@ -96,16 +129,6 @@ int fail(const char* format, const std::string& detail = std::string())
     fprintf(stderr, format, detail.c_str());
     fputc('\n', stderr);
     return EXIT_FAILED;
-}
-
-bool endsWithPng(const std::string& name)
-{
-    if (name.size() < 4)
-        return false;
-    std::string tail = name.substr(name.size() - 4);
-    for (char& c : tail)
-        c = char(tolower(static_cast<unsigned char>(c)));
-    return tail == ".png";
 }
 
 std::string reasonText(const QString& why)
@@ -179,6 +202,29 @@ int savePng(const QImage& image, const std::string& name)
     return writeOutput(name, png);
 }
 
+// A share of the frame's pixels in percent with two decimals ("72.31"),
+// rounded half up by integer arithmetic: the same text in every locale.
+std::string percentText(int pixels)
+{
+    const long long hundredths = (pixels * 10000LL * 2 + FRAME_SIZE) / (2LL * FRAME_SIZE);
+    char text[32];
+    snprintf(text, sizeof text, "%lld.%02lld", hundredths / 100, hundredths % 100);
+    return text;
+}
+
+// Frame number's picture of a clip: the number, "-" before it, in front of
+// the name's ".png" (out.png: out-001.png), else at the name's end; with at
+// least three digits and as many as the clip's last number needs, so that
+// the names sort in frame order.
+std::string numberedName(const std::string& name, int number, int frames)
+{
+    const size_t digits = std::max<size_t>(3, std::to_string(frames).size());
+    std::string numbered = std::to_string(number);
+    numbered.insert(0, digits > numbered.size() ? digits - numbered.size() : 0, '0');
+    const size_t stem = endsWithPngName(name) ? name.size() - 4 : name.size();
+    return name.substr(0, stem) + "-" + numbered + name.substr(stem);
+}
+
 void printHexRows(const uint8_t* bytes, int rows, int columns)
 {
     for (int r = 0; r < rows; ++r)
@@ -209,7 +255,10 @@ private:
     int checkOutputs();
     int noCamera(bool answered);
     bool captureFrame(unsigned char* frame);
+    int captureClip();
+    std::string captureFailure();
     int captureFailed();
+    std::vector<std::string> overlayPictureNames(int frames, std::string* refusal);
     int saveResultImage(const unsigned char* frame, const RegionTable* regions, const GridResult* grid,
                         const GvgResult* gvg);
 
@@ -321,27 +370,57 @@ bool Session::captureFrame(unsigned char* frame)
     return link_->captureImage(frame, progress.dialog());
 }
 
-// Noise ahead of a picture shifts it: the link refuses such a picture.
-int Session::captureFailed()
+// Why the last capture failed.  Noise ahead of a picture shifts it: the
+// link refuses such a picture.
+std::string Session::captureFailure()
 {
     if (const int extra = captureExtraBytes())
-        return fail("capture failed: damaged picture: %s extra bytes", std::to_string(extra));
-    return fail("capture failed: no complete image arrived");
+        return "damaged picture: " + std::to_string(extra) + " extra bytes";
+    return "no complete image arrived";
+}
+
+int Session::captureFailed()
+{
+    return fail("capture failed: %s", captureFailure());
 }
 
 int Session::capture()
 {
+    if (options_.count > 0)
+        return captureClip();
     CameraFrame frame;
     if (!captureFrame(frame))
         return captureFailed();
     const std::string& file = options_.args[0];
-    if (endsWithPng(file)) {
+    if (endsWithPngName(file)) {
         QImage image;
         if (!renderFrame(frame, &image))
             return fail("cannot draw the picture for %s", shownName(file));
         return savePng(image, file);
     }
     return writeOutput(file, frame, FRAME_SIZE);
+}
+
+// The pictures of a clip, taken one after another and written together
+// once all are in: a picture that fails ends the capture and writes
+// nothing, so a clip file never holds fewer pictures than were asked for
+// (and an existing one stays as it was).
+int Session::captureClip()
+{
+    const int count = options_.count;
+    QByteArray clip(count * FRAME_SIZE, '\0');
+    ClipProgress progress(count);
+    for (int i = 0; i < count; ++i) {
+        auto* frame = reinterpret_cast<unsigned char*>(clip.data()) + i * FRAME_SIZE;
+        if (!link_->captureImage(frame, progress.picture())) {
+            progress.finish();
+            return fail("%s", "capture failed on picture " + std::to_string(i + 1) + " of " +
+                                  std::to_string(count) + ": " + captureFailure() + "; nothing written");
+        }
+        progress.pictureDone();
+    }
+    progress.finish();
+    return writeOutput(options_.args[0], clip);
 }
 
 int Session::flashLut()
@@ -467,18 +546,65 @@ int Session::factory()
     return EXIT_OK;
 }
 
-// The window's LUT Overlap of a saved frame and table, with no camera.
+// Where overlay draws the frames of a clip of `frames`: nothing without
+// --png; a one-frame clip exactly the file named (- too); a longer clip one
+// numbered file per frame.  Empty with the refusal when none will do.
+std::vector<std::string> Session::overlayPictureNames(int frames, std::string* refusal)
+{
+    const std::string& png = options_.png;
+    std::vector<std::string> names;
+    if (png.empty())
+        return names;
+    if (frames == 1)
+        return {png};
+    if (png == "-") {
+        *refusal = "--png - takes a one-frame clip; " + shownName(options_.frame) + " has " +
+                   groupedNumber(frames) + " frames";
+        return names;
+    }
+    for (int number = 1; number <= frames; ++number)
+        names.push_back(numberedName(png, number, frames));
+    return names;
+}
+
+// Each frame of a saved frame or clip under a table, with no camera: a
+// line of class shares per frame, and with --png the window's LUT Overlap
+// of each.  With --png - the one picture goes to standard output alone.
 int Session::overlay()
 {
     LUTView view;
     if (const int refused = readLutInput(options_.lut, view.lutData()))
         return refused;
     QString why;
-    if (!readFrameFile(QString::fromLocal8Bit(options_.frame.c_str()), view.frameData(), &why))
+    QByteArray clip;
+    if (!readClipFile(QString::fromLocal8Bit(options_.frame.c_str()), &clip, &why))
         return fail("%s", shownName(options_.frame) + " " + reasonText(why));
-    QImage image;
-    view.renderOverlay(image);
-    return savePng(image, options_.png);
+    const int frames = clip.size() / FRAME_SIZE;
+    std::string refusal;
+    const std::vector<std::string> pictures = overlayPictureNames(frames, &refusal);
+    if (!refusal.empty())
+        return fail("%s", refusal);
+    // Every picture's name is looked at before anything is written.
+    for (const std::string& name : pictures)
+        if (const int refused = checkOutput(name))
+            return refused;
+    const bool printShares = options_.png != "-";
+    for (int i = 0; i < frames; ++i) {
+        memcpy(view.frameData(), clip.constData() + i * FRAME_SIZE, FRAME_SIZE);
+        if (printShares) {
+            std::string line = std::to_string(i + 1);
+            for (const LUTView::ClassCoverage& coverage : view.classCoverage())
+                line += " " + percentText(coverage.pixels);
+            printf("%s\n", line.c_str());
+        }
+        if (pictures.empty())
+            continue;
+        QImage image;
+        view.renderOverlay(image);
+        if (const int failed = savePng(image, pictures[size_t(i)]))
+            return failed;
+    }
+    return EXIT_OK;
 }
 
 }  // namespace

@@ -39,6 +39,18 @@ TEST(Faults, ShortCaptureSendsOneByteLess)
     EXPECT_EQ(rig.tool.ask(hex("FF FE 0F 00 00 0F"), 19200, 300).size(), 19199u);
 }
 
+// Only the capture asked for comes short; those before and after are whole.
+TEST(Faults, ShortCaptureAtOnePictureOnly)
+{
+    CamSimFaults faults;
+    faults.shortCaptureAt = 1;
+    CamRig rig(withFaults(faults));
+    EXPECT_EQ(rig.tool.ask(hex("FF FE 0F 00 00 0F"), 19200).size(), 19200u);
+    EXPECT_EQ(rig.tool.ask(hex("FF FE 0F 00 00 0F"), 19199).size(), 19199u);
+    EXPECT_EQ(rig.tool.readFor(100).size(), 0u) << "the second picture came whole";
+    EXPECT_EQ(rig.tool.ask(hex("FF FE 0F 00 00 0F"), 19200).size(), 19200u);
+}
+
 TEST(Faults, BadLutModeAnswerDoesNotEnterTheMode)
 {
     CamSimFaults faults;

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -109,6 +111,107 @@ TEST(Scene, ObjectCentresCarryTheirColourInThePixelFormat)
         for (int dx = 0; dx < 2; ++dx) {
             uint8_t chroma = (x + dx) % 2 == 0 ? o.cr : o.cb;
             EXPECT_EQ(frame[size_t(120 * (x + dx) + y)], o.y << 4 | chroma);
+        }
+    }
+}
+
+namespace {
+
+const int ORANGE_BALL = 0;  // index in the scene's object list
+
+bool insideBall(const SceneObject& ball, int x, int y)
+{
+    const int r = ball.width / 2;
+    const int dx = x - (ball.left + r);
+    const int dy = y - (ball.top + r);
+    return dx * dx + dy * dy <= r * r;
+}
+
+// The pixels of the ball in frame f under the light that the table's class
+// 1 covers, as the camera classes them.
+int ballPixelsCovered(int f, const SceneLight& light, const Bytes& lut)
+{
+    Bytes frame(CAMSIM_FRAME_SIZE);
+    camsim_render_scene(f, SEED, light, frame.data());
+    Bytes classes(CAMSIM_FRAME_SIZE);
+    camsim_classify(frame.data(), lut.data(), classes.data());
+    const SceneObject ball = camsim_scene_objects(f, SEED)[ORANGE_BALL];
+    int covered = 0;
+    for (int y = 0; y < CAMSIM_HEIGHT; ++y)
+        for (int x = 0; x < CAMSIM_WIDTH; ++x)
+            covered += insideBall(ball, x, y) && classes[size_t(CAMSIM_WIDTH * y + x)] == 1;
+    return covered;
+}
+
+// Trains class 1 on the cells of the ball's inside in frame f under the light.
+void trainOnBall(int f, const SceneLight& light, Bytes* lut)
+{
+    Bytes frame(CAMSIM_FRAME_SIZE);
+    camsim_render_scene(f, SEED, light, frame.data());
+    const SceneObject ball = camsim_scene_objects(f, SEED)[ORANGE_BALL];
+    int lastCr = 8, lastCb = 8;
+    for (int y = 0; y < CAMSIM_HEIGHT; ++y)
+        for (int x = 0; x < CAMSIM_WIDTH; ++x) {
+            const uint8_t pixel = frame[size_t(CAMSIM_HEIGHT * x + y)];
+            (x % 2 == 0 ? lastCr : lastCb) = pixel & 0x0F;
+            if (insideBall(ball, x, y))
+                (*lut)[size_t((pixel >> 4) * 256 + lastCr * 16 + lastCb)] = 1;
+        }
+}
+
+}  // namespace
+
+// The light goes round its cycle, each light held for the pictures asked
+// for; a steady light is the normal one, which leaves the scene as it was.
+TEST(SceneLight, CyclesThroughItsLightsAndTheNormalOneChangesNothing)
+{
+    const std::vector<std::string> names = {"normal", "brighter", "darker", "warmer"};
+    ASSERT_EQ(CAMSIM_LIGHT_COUNT, int(names.size()));
+    for (int picture = 0; picture < 12; ++picture) {
+        EXPECT_EQ(camsim_light_of_picture(picture, 0).name, names[0]) << picture;
+        EXPECT_EQ(camsim_light_of_picture(picture, 1).name, names[size_t(picture % 4)]) << picture;
+        EXPECT_EQ(camsim_light_of_picture(picture, 3).name, names[size_t(picture / 3 % 4)]) << picture;
+    }
+    Bytes plain(CAMSIM_FRAME_SIZE), lit(CAMSIM_FRAME_SIZE);
+    camsim_render_scene(5, SEED, plain.data());
+    camsim_render_scene(5, SEED, camsim_light(0), lit.data());
+    EXPECT_EQ(plain, lit);
+    // Every other light changes every pixel's byte but keeps each nibble
+    // in range (the bright yellow box cannot go past Y 15).
+    for (int step = 1; step < CAMSIM_LIGHT_COUNT; ++step) {
+        camsim_render_scene(5, SEED, camsim_light(step), lit.data());
+        int same = 0;
+        for (size_t i = 0; i < plain.size(); ++i)
+            same += plain[i] == lit[i];
+        EXPECT_LT(same, CAMSIM_FRAME_SIZE / 50) << camsim_light(step).name;
+    }
+}
+
+// What the varying light is for: a class trained on the ball under one
+// light misses most of it under the others, and a class trained on the
+// ball under each light holds under all of them.
+TEST(SceneLight, TableTrainedUnderOneLightFailsUnderTheOthersAndHoldsOnceTrainedUnderEach)
+{
+    Bytes once(CAMSIM_LUT_SIZE, 0);
+    trainOnBall(0, camsim_light(0), &once);
+    Bytes across(CAMSIM_LUT_SIZE, 0);
+    for (int step = 0; step < CAMSIM_LIGHT_COUNT; ++step)
+        trainOnBall(step, camsim_light(step), &across);
+    for (int f : {3, 17, 40}) {
+        const SceneObject ball = camsim_scene_objects(f, SEED)[ORANGE_BALL];
+        int area = 0;
+        for (int y = 0; y < CAMSIM_HEIGHT; ++y)
+            for (int x = 0; x < CAMSIM_WIDTH; ++x)
+                area += insideBall(ball, x, y);
+        for (int step = 0; step < CAMSIM_LIGHT_COUNT; ++step) {
+            const SceneLight& light = camsim_light(step);
+            SCOPED_TRACE(std::string(light.name) + " light, frame " + std::to_string(f));
+            const int trainedOnce = ballPixelsCovered(f, light, once);
+            if (step == 0)
+                EXPECT_GT(trainedOnce, area * 9 / 10);
+            else
+                EXPECT_LT(trainedOnce, area / 4);
+            EXPECT_GT(ballPixelsCovered(f, light, across), area * 9 / 10);
         }
     }
 }

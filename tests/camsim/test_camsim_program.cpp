@@ -1,6 +1,7 @@
 // The camsim program: serves COM<n> in a folder until SIGTERM, then tidies
 // up, and keeps the pace of the line the tool sets up.
 #include "bus_hal.h"
+#include "camsim_scene.h"
 #include "tool_end.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,8 @@ struct Program {
     }
 };
 
+const int PICTURE_BYTES = 19200;
+
 bool exists(const std::string& path)
 {
     struct stat st;
@@ -129,10 +132,32 @@ TEST(Program, DefaultsToATemporaryFolderAndComThree)
 
 TEST(Program, RefusesUnknownOptions)
 {
-    Program camsim({"--model", "25"});
-    EXPECT_TRUE(camsim.exportedDir.empty());
-    int status = camsim.terminate();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+    const std::vector<std::vector<std::string>> cases = {
+        {"--model", "25"}, {"--vary-light", "0"}, {"--vary-light"}, {"--short-capture-at", "-1"}};
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : std::string()));
+        Program camsim(args);
+        EXPECT_TRUE(camsim.exportedDir.empty());
+        int status = camsim.terminate();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+    }
+}
+
+// --vary-light N: the light of the cycle changes every N pictures, here on
+// a fixed scene, so that only the light tells the pictures apart.
+TEST(Program, VaryLightChangesTheLightEveryNPictures)
+{
+    Program camsim({"--no-pace", "--fixed", "--frame", "4", "--vary-light", "2"});
+    ASSERT_FALSE(camsim.exportedDir.empty());
+    ToolEnd tool(camsim.exportedDir + "/COM3");
+    ASSERT_TRUE(tool.ok());
+    for (int picture = 0; picture < 6; ++picture) {
+        SCOPED_TRACE(picture);
+        const Bytes frame = fromInterlaced(tool.ask(hex("78 FF FF 64 02 17 82"), PICTURE_BYTES));
+        Bytes expected(PICTURE_BYTES);
+        camsim_render_scene(4, 1, camsim_light(picture / 2), expected.data());
+        EXPECT_EQ(frame, expected) << camsim_light(picture / 2).name;
+    }
 }
 
 namespace {
@@ -188,8 +213,6 @@ TEST(Program, TheNextClientCanOpenThePortAfterOneWasKilledHoldingItExclusively)
 }
 
 namespace {
-
-const int PICTURE_BYTES = 19200;
 
 // Line time of bytes at baud, ten bits a byte, in milliseconds.
 double lineMs(int bytes, int baud)

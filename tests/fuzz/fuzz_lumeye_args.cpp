@@ -3,8 +3,10 @@
 //
 // Oracles: the parser never crashes; what it accepts is a known command
 // with its number of arguments, a known connection type, a port number
-// that fits, register numbers that fit a byte, and --png only with a
-// command that draws.
+// that fits, register numbers that fit a byte, --png only with a command
+// that draws, --count only with capture, from 1 to the clip's limit and
+// never into a .png name, and overlay only with its table and frames.
+#include "framefile.h"
 #include "fuzz_arguments.h"
 #include "lumeye_cli.h"
 
@@ -49,6 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fail("no command, yet accepted");
     if (!options.png.empty() && !DRAWING.count(options.command))
         fail("--png accepted with a command that draws nothing");
+    if (options.count != 0) {
+        if (options.command != "capture")
+            fail("--count accepted with a command that captures no clip");
+        if (options.count < 1 || options.count > MAX_CLIP_FRAMES)
+            fail("a clip's number of pictures beyond its limit was accepted");
+        if (endsWithPngName(options.args.at(0)))
+            fail("a clip was to be written into a .png name");
+    }
+    if (options.command == "overlay" && (options.lut.empty() || options.frame.empty()))
+        fail("overlay accepted without its table or its frames");
     if (options.command == "reg-read" || options.command == "reg-write") {
         for (const std::string& number : options.args) {
             int value;

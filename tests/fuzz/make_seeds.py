@@ -107,6 +107,9 @@ def lumeye_args_seeds():
         "reg_write_beyond_a_byte": ["reg-write", "0x100", "1"],
         "png_with_capture": ["--png", "a.png", "capture", "b.png"],
         "double_dash": ["--port", "3", "--", "capture", "-x.raw"],
+        "capture_count": ["--port", "3", "capture", "--count", "5", "field.clip"],
+        "capture_count_into_png": ["capture", "--count=1000", "x.PNG"],
+        "overlay_clip_without_png": ["overlay", "--lut", "t.lut", "--frame", "field.clip"],
     }.items():
         write(t, name, b"\0".join(a.encode() for a in args))
 

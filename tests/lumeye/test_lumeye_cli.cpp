@@ -1,6 +1,7 @@
 // lumeye end to end: the program runs as a child process against the
 // camera emulator serving COM3.
 #include "camsim.h"
+#include "camsim_scene.h"
 #include "dialog_answer.h"
 #include "lumeye_cli.h"
 #include "lumeyegui.h"
@@ -30,6 +31,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,8 @@ std::string wireTail(CamSim& sim, size_t chunks)
     }
     return text;
 }
+
+std::string bytesOf(const CamBytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 int countLines(const std::string& text)
 {
@@ -97,11 +101,8 @@ protected:
     }
 
     struct Camera {
-        Camera(CamFraming framing, int model, int paceBaud = 0)
-            : scope(pty.dir()), sim(options(framing, model, paceBaud))
-        {
-            sim.start(pty.masterFd());
-        }
+        Camera(CamFraming framing, int model, int paceBaud = 0) : Camera(options(framing, model, paceBaud)) {}
+        explicit Camera(const CamSimOptions& options) : scope(pty.dir()), sim(options) { sim.start(pty.masterFd()); }
         static CamSimOptions options(CamFraming framing, int model, int paceBaud)
         {
             CamSimOptions o;
@@ -135,8 +136,11 @@ TEST_F(LumeyeCli, UsageErrorsExitTwoWithTheUsage)
         {"--png", "a.png", "capture", "b.png"},
         {"--bogus", "check"},
         {"overlay"},
-        {"overlay", "--lut", "t.lut", "--frame", "f.raw"},
+        {"overlay", "--lut", "t.lut", "--png", "o.png"},
+        {"overlay", "--frame", "f.raw"},
         {"overlay", "extra", "--lut", "t.lut", "--frame", "f.raw", "--png", "o.png"},
+        {"capture", "--count", "5"},
+        {"--count", "5", "check"},
         {"--lut", "t.lut", "check"},
         {"--frame", "f.raw", "regions"},
     };
@@ -154,7 +158,8 @@ TEST_F(LumeyeCli, HelpDocumentsEveryCommandAndOption)
     EXPECT_EQ(r.code, 0);
     for (const char* word : {"ports", "check", "capture FILE", "flash-lut FILE", "read-lut FILE", "regions", "grid",
                              "gvg", "reg-read ADDR [COUNT]", "reg-write ADDR VALUE", "factory FILE", "overlay",
-                             "--link", "--port", "--png", "--lut", "--frame", "usb2dyn", "rbc", "cm510", "direct",
+                             "--link", "--port", "--png", "--lut", "--frame", "--count", "usb2dyn", "rbc", "cm510",
+                             "direct",
                              "Exit status"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
@@ -328,6 +333,118 @@ TEST_F(LumeyeCli, CaptureWritesRawBytesOrATrueColourPng)
     r = run({"--port", "3", "capture", work + "/missing/frame.png"});
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("cannot write"), std::string::npos);
+}
+
+// The usage errors of --count, each with its reason; nothing reaches the
+// camera.
+TEST_F(LumeyeCli, CountUsageErrorsSayWhy)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"capture", "--count", "0", "c.clip"}, "--count needs a number of pictures from 1 to 1,000, not '0'"},
+        {{"capture", "--count", "1001", "c.clip"}, "--count needs a number of pictures from 1 to 1,000, not '1001'"},
+        {{"capture", "--count=five", "c.clip"}, "--count needs a number of pictures from 1 to 1,000, not 'five'"},
+        {{"capture", "--count", "-3", "c.clip"}, "--count needs a number of pictures from 1 to 1,000, not '-3'"},
+        {{"read-lut", "--count", "5", "t.lut"}, "--count goes with capture"},
+        {{"capture", "--count", "5", "c.PNG"}, "capture --count writes a clip of raw frames, not a picture"},
+    };
+    startCamera(CamFraming::Bus);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args[2]);
+        std::vector<std::string> args = {"--port", "3"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Result r = run(args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find(std::string("lumeye: ") + c.message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Usage: lumeye"), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(sim().bytesIn().empty());
+}
+
+// capture --count N: the N pictures the camera sent, in order, each byte
+// for byte as it left the emulator, over each kind of link.  The scene moves
+// and its light changes between pictures, so each picture is compared with
+// the one the emulator sent in its place.
+TEST_F(LumeyeCli, CaptureCountWritesTheCamerasPicturesBackToBack)
+{
+    struct Case {
+        const char* link;
+        CamFraming framing;
+    } cases[] = {{"usb2dyn", CamFraming::Bus}, {"cm510", CamFraming::CM5}, {"direct", CamFraming::Short}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        CamSimOptions options;
+        options.framing = c.framing;
+        options.lightEvery = 1;
+        camera.reset();  // its port first: the new one takes the same COM3
+        camera.reset(new Camera(options));
+        const int count = 5;
+        Result r = run({"--link", c.link, "--port", "3", "capture", "--count", std::to_string(count), file("five.clip")});
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(r.out.empty());
+        const std::string clip = readWhole(file("five.clip"));
+        const std::string sent = bytesOf(sim().picturesSent());
+        ASSERT_EQ(sent.size(), size_t(count * FRAME_SIZE)) << "the emulator sent another number of pictures";
+        ASSERT_EQ(clip.size(), sent.size());
+        for (int k = 0; k < count; ++k) {
+            const std::string written = clip.substr(size_t(k * FRAME_SIZE), FRAME_SIZE);
+            EXPECT_EQ(written, sent.substr(size_t(k * FRAME_SIZE), FRAME_SIZE)) << "picture " << k + 1;
+            if (k > 0) {
+                EXPECT_NE(written, clip.substr(size_t((k - 1) * FRAME_SIZE), FRAME_SIZE))
+                    << "pictures " << k << " and " << k + 1 << " alike: the comparison would not see a mix-up";
+            }
+        }
+    }
+    // To standard output, and one picture: a clip of one frame, a raw frame.
+    sim().clearWireLog();
+    Result r = run({"--link", "direct", "--port", "3", "capture", "--count", "2", "-"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, bytesOf(sim().picturesSent()));
+    r = run({"--link", "direct", "--port", "3", "capture", "--count", "1", file("one.raw")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(readWhole(file("one.raw")), bytesOf(sim().lastFrame()));
+}
+
+// A picture that fails ends the capture: the message names it and says
+// that nothing was written, and an existing file stays as it was.
+TEST_F(LumeyeCli, CaptureCountThatFailsPartWayNamesThePictureAndWritesNothing)
+{
+    struct Case {
+        const char* name;
+        CamSimFaults faults;
+        int count;
+        const char* message;
+    } cases[] = {
+        {"third picture short", [] {
+             CamSimFaults f;
+             f.shortCaptureAt = 2;
+             return f;
+         }(), 5, "lumeye: capture failed on picture 3 of 5: no complete image arrived; nothing written\n"},
+        {"noise from the start", [] {
+             CamSimFaults f;
+             f.strayBytes = {0x5A, 0xA5, 0x00};
+             return f;
+         }(), 4, "lumeye: capture failed on picture 1 of 4: damaged picture: 3 extra bytes; nothing written\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        camera.reset();
+        startCamera(CamFraming::Bus);
+        sim().setFaults(c.faults);
+        writeWhole(file("old.clip"), "the previous clip");
+        Result r = run({"--port", "3", "capture", "--count", std::to_string(c.count), file("old.clip")});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(readWhole(file("old.clip")), "the previous clip");
+        if (c.faults.shortCaptureAt >= 0) {
+            // The pictures after the short one come whole again.
+            r = run({"--port", "3", "capture", "--count", "2", file("old.clip")});
+            EXPECT_EQ(r.code, 0) << r.err;
+            EXPECT_EQ(readWhole(file("old.clip")).size(), size_t(2 * FRAME_SIZE));
+        }
+    }
 }
 
 TEST_F(LumeyeCli, LutFlashAndReadBackRoundTrip)
@@ -517,7 +634,9 @@ TEST_F(LumeyeCli, OverlayIsTheWindowsOverlayWithoutACamera)
     onCameraPort.insert(onCameraPort.end(), overlay.begin(), overlay.end());
     r = run(onCameraPort);
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_TRUE(r.out.empty());
+    // Besides the picture, the frame's one line of class shares.
+    EXPECT_EQ(countLines(r.out), 1) << r.out;
+    EXPECT_EQ(r.out.compare(0, 2, "1 "), 0) << r.out;
     EXPECT_TRUE(r.err.empty()) << r.err;
     EXPECT_TRUE(sim().bytesIn().empty());
     camera.reset();
@@ -561,8 +680,11 @@ TEST_F(LumeyeCli, OverlayRefusesFilesOfTheWrongSize)
         {"short frame", "table.lut", "short.raw", "short.raw has 19,199 bytes, a camera frame has 19,200"},
         {"missing frame", "table.lut", "missing.raw", "missing.raw cannot be opened: No such file or directory"},
         {"short table", "short.lut", "frame.raw", "short.lut has 4,095 bytes, a table has 4,096"},
+        {"clip of a frame and a byte", "table.lut", "broken.clip",
+         "broken.clip has 19,201 bytes, not a whole number of 19,200-byte camera frames"},
     };
     writeWhole(file("short.raw"), std::string(FRAME_SIZE - 1, '\x44'));
+    writeWhole(file("broken.clip"), std::string(FRAME_SIZE + 1, '\x44'));
     writeWhole(file("short.lut"), std::string(LUT_SIZE - 1, '\1'));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -571,6 +693,164 @@ TEST_F(LumeyeCli, OverlayRefusesFilesOfTheWrongSize)
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
         EXPECT_TRUE(readWhole(file("out.png")).empty());
     }
+}
+
+namespace {
+
+// A clip made here: the emulator's scene under each of its lights in turn,
+// moving on between frames.
+std::string sceneClip(int frames)
+{
+    std::string clip;
+    for (int f = 0; f < frames; ++f) {
+        CamBytes frame(FRAME_SIZE);
+        camsim_render_scene(f, 1, camsim_light(f), frame.data());
+        clip += bytesOf(frame);
+    }
+    return clip;
+}
+
+// A table with the orange ball of the first frame in class 1 and a few
+// thousand random cells in the other classes and in no class (200).
+std::string clipTable()
+{
+    std::mt19937 random(5);
+    std::string table(LUT_SIZE, '\0');
+    for (char& entry : table)
+        entry = char(random() % 2 == 0 ? 0 : random() % 3 == 0 ? 200 : 2 + random() % 6);
+    const SceneObject ball = camsim_scene_objects(0, 1)[0];
+    table[size_t(ball.y * 256 + ball.cr * 16 + ball.cb)] = 1;
+    return table;
+}
+
+// Per class 0..7 the pixels of the frame whose cell the table gives that
+// class, the frame decoded as the camera's pixel format is laid out: column
+// by column, Y in the high nibble, Cr of the even and Cb of the odd columns
+// carried along the rows, the very first Cb the neutral 8.
+std::vector<int> classPixels(const std::string& frame, const std::string& table)
+{
+    std::vector<int> pixels(8, 0);
+    int cr = 8, cb = 8;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x) {
+            const int byte = static_cast<unsigned char>(frame[size_t(120 * x + y)]);
+            (x % 2 == 0 ? cr : cb) = byte & 0x0F;
+            const int entry = static_cast<unsigned char>(table[size_t((byte >> 4) * 256 + cr * 16 + cb)]);
+            if (entry < 8)
+                ++pixels[size_t(entry)];
+        }
+    return pixels;
+}
+
+std::vector<std::string> wordsOf(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+}  // namespace
+
+// overlay over a clip: a line per frame, its number from 1 and the shares
+// of Background and Color 1 to Color 7 in percent with two decimals, each
+// as the test counts it from the frame's pixels.
+TEST_F(LumeyeCli, OverlayPrintsEachFramesClassSharesAsCountedFromItsPixels)
+{
+    const int frames = 6;
+    const std::string clip = sceneClip(frames);
+    const std::string table = clipTable();
+    writeWhole(file("scene.clip"), clip);
+    writeWhole(file("table.lut"), table);
+    Result r = run({"overlay", "--lut", file("table.lut"), "--frame", file("scene.clip")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    std::istringstream lines(r.out);
+    std::string line;
+    int number = 0;
+    std::vector<double> ballShares;
+    while (std::getline(lines, line)) {
+        ++number;
+        SCOPED_TRACE(line);
+        ASSERT_LE(number, frames);
+        const std::vector<std::string> words = wordsOf(line);
+        ASSERT_EQ(words.size(), 9u);
+        EXPECT_EQ(words[0], std::to_string(number));
+        const std::vector<int> pixels = classPixels(clip.substr(size_t((number - 1) * FRAME_SIZE), FRAME_SIZE), table);
+        for (int c = 0; c < 8; ++c) {
+            const std::string& share = words[size_t(c) + 1];
+            ASSERT_EQ(share.find('.'), share.size() - 3) << "two decimals: " << share;
+            EXPECT_NEAR(std::stod(share), 100.0 * pixels[size_t(c)] / FRAME_SIZE, 0.005 + 1e-9) << "class " << c;
+        }
+        ballShares.push_back(std::stod(words[2]));
+    }
+    EXPECT_EQ(number, frames);
+    // Trained on the first frame's ball, class 1 covers it only under the
+    // same light: what the clip is for.
+    ASSERT_EQ(ballShares.size(), size_t(frames));
+    EXPECT_GT(ballShares[0], 1.0);
+    for (int f = 1; f < frames; ++f)
+        if (f % CAMSIM_LIGHT_COUNT != 0) {
+            EXPECT_LT(ballShares[size_t(f)], ballShares[0] / 4) << "frame " << f + 1;
+        }
+    // Without --png nothing but the lines.
+    EXPECT_EQ(countLines(readWhole(file("stdout"))), frames);
+}
+
+// With --png, one picture per frame under numbered names, each the overlay
+// of its own frame: its pixels in the class colours number what the test
+// counts for that frame.  A one-frame clip writes exactly the file named;
+// standard output takes a one-frame clip only.
+TEST_F(LumeyeCli, OverlayDrawsEachFrameOfAClipIntoNumberedPictures)
+{
+    const int frames = 5;
+    const std::string clip = sceneClip(frames);
+    const std::string table = clipTable();
+    writeWhole(file("scene.clip"), clip);
+    writeWhole(file("table.lut"), table);
+    ASSERT_EQ(mkdir(file("out").c_str(), 0755), 0);
+    Result r = run({"overlay", "--lut", file("table.lut"), "--frame", file("scene.clip"), "--png", file("out/o.png")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(countLines(r.out), frames);
+    std::set<std::string> names;
+    if (DIR* dir = opendir(file("out").c_str())) {
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.')
+                names.insert(entry->d_name);
+        closedir(dir);
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"o-001.png", "o-002.png", "o-003.png", "o-004.png", "o-005.png"}));
+    for (int f = 0; f < frames; ++f) {
+        SCOPED_TRACE(f + 1);
+        char name[32];
+        snprintf(name, sizeof name, "out/o-%03d.png", f + 1);
+        const QImage png(QString::fromStdString(file(name)));
+        ASSERT_EQ(png.size(), QSize(160, 120));
+        const std::vector<int> pixels = classPixels(clip.substr(size_t(f * FRAME_SIZE), FRAME_SIZE), table);
+        int cyan = 0, red = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 160; ++x) {
+                cyan += QColor(png.pixel(x, y)) == QColor(Qt::cyan);
+                red += QColor(png.pixel(x, y)) == QColor(Qt::red);
+            }
+        EXPECT_EQ(cyan, pixels[1]);
+        EXPECT_EQ(red, pixels[2]);
+    }
+
+    writeWhole(file("one.clip"), clip.substr(FRAME_SIZE, FRAME_SIZE));
+    r = run({"overlay", "--lut", file("table.lut"), "--frame", file("one.clip"), "--png", file("one.png")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(QImage(QString::fromStdString(file("one.png"))).size(), QSize(160, 120));
+    EXPECT_NE(access(file("one-001.png").c_str(), F_OK), 0);
+    EXPECT_EQ(r.out.compare(0, 2, "1 "), 0) << r.out;
+
+    r = run({"overlay", "--lut", file("table.lut"), "--frame", file("scene.clip"), "--png", "-"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("lumeye: --png - takes a one-frame clip; " + file("scene.clip") + " has 5 frames"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(r.out.empty());
 }
 
 namespace {
@@ -649,8 +929,6 @@ struct OutputCase {
 };
 
 void PrintTo(const OutputCase& c, std::ostream* out) { *out << c.name; }
-
-std::string bytesOf(const CamBytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 class LumeyeOutput : public LumeyeCli, public ::testing::WithParamInterface<OutputCase> {
 protected:
@@ -758,6 +1036,8 @@ const OutputCase OUTPUTS[] = {
     {"RawCapture", {"capture", "@"}, "", false, [](CamSim& sim) { return bytesOf(sim.lastFrame()); }},
     {"PngCapture", {"capture", "@"}, ".png", true, nullptr},
     {"LutRead", {"read-lut", "@"}, "", false, [](CamSim& sim) { return bytesOf(sim.lut()); }},
+    {"ClipCapture", {"capture", "--count", "3", "@"}, "", false,
+     [](CamSim& sim) { return bytesOf(sim.picturesSent()); }},
     {"Overlay", {"overlay", "--lut", "@table.lut", "--frame", "@frame.raw", "--png", "@"}, ".png", true, nullptr},
 };
 
@@ -992,6 +1272,7 @@ TEST_F(LumeyeCli, OutputThatCannotBeWrittenFailsBeforeTheCameraWorks)
         {"table into a missing folder", {"read-lut", file("missing/x.lut")}, "its folder does not exist"},
         {"picture into a missing folder", {"capture", file("missing/x.png")}, "its folder does not exist"},
         {"raw frame under a file", {"capture", file("plain/x.raw")}, "its folder is not a folder"},
+        {"clip into a missing folder", {"capture", "--count", "4", file("missing/x.clip")}, "its folder does not exist"},
         {"drawn regions into a missing folder", {"regions", "--png", file("missing/r.png")}, "its folder does not exist"},
         {"table onto a folder", {"read-lut", file("folder")}, "is a folder"},
     };

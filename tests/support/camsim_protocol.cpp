@@ -10,14 +10,15 @@ void writeFaults(std::ostream& out, const CamSimFaults& f)
 {
     out << f.neverAnswer << ' ' << f.shortCapture << ' ' << f.badLutModeAnswer << ' ' << f.dropWordAck << ' '
         << f.neverReady << ' ' << f.lateReady << ' ' << packHex(f.strayBytes) << ' ' << f.headerless << ' '
-        << f.hangUpAfterBytes;
+        << f.hangUpAfterBytes << ' ' << f.shortCaptureAt;
 }
 
 bool readFaults(std::istream& in, CamSimFaults* f)
 {
     std::string stray;
     in >> f->neverAnswer >> f->shortCapture >> f->badLutModeAnswer >> f->dropWordAck >> f->neverReady >>
-        f->lateReady >> stray >> f->headerless >> f->hangUpAfterBytes;
+        f->lateReady >> stray >> f->headerless >> f->hangUpAfterBytes >>
+        f->shortCaptureAt;
     if (!in)
         return false;
     f->strayBytes = unpackHex(stray);
@@ -30,7 +31,7 @@ std::string packCamOptions(const CamSimOptions& o)
 {
     std::ostringstream out;
     out << o.model << ' ' << int(o.framing) << ' ' << o.fixedScene << ' ' << o.fixedFrame << ' ' << o.seed << ' '
-        << o.paceBaud << ' ' << o.processingMs << ' ' << o.keepWireLog << ' ';
+        << o.paceBaud << ' ' << o.processingMs << ' ' << o.keepWireLog << ' ' << o.lightEvery << ' ';
     writeFaults(out, o.faults);
     return out.str();
 }
@@ -40,7 +41,7 @@ bool unpackCamOptions(const std::string& text, CamSimOptions* o)
     std::istringstream in(text);
     int framing = 0;
     in >> o->model >> framing >> o->fixedScene >> o->fixedFrame >> o->seed >> o->paceBaud >> o->processingMs >>
-        o->keepWireLog;
+        o->keepWireLog >> o->lightEvery;
     o->framing = CamFraming(framing);
     return in && readFaults(in, &o->faults);
 }

@@ -91,6 +91,8 @@ void CamSim::setLut(const CamBytes& lut) { ask(fd_, "CAMSETLUT", packHex(lut)); 
 
 CamBytes CamSim::lastFrame() { return bytesOf(ask(fd_, "CAMFRAME")); }
 
+CamBytes CamSim::picturesSent() { return bytesOf(ask(fd_, "CAMPICTURES")); }
+
 CamBytes CamSim::regionMemory() { return bytesOf(ask(fd_, "CAMREGIONS")); }
 
 CamBytes CamSim::gridResult() { return bytesOf(ask(fd_, "CAMGRID")); }

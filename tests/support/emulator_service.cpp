@@ -34,6 +34,7 @@ static const std::map<std::string, CamBytes (CamSim::*)()> BYTE_QUERIES = {
     {"CAMBYTESIN", &CamSim::bytesIn},     {"CAMBYTESOUT", &CamSim::bytesOut}, {"CAMLUT", &CamSim::lut},
     {"CAMFRAME", &CamSim::lastFrame},     {"CAMREGIONS", &CamSim::regionMemory},
     {"CAMGRID", &CamSim::gridResult},     {"CAMGVG", &CamSim::gvgResult},
+    {"CAMPICTURES", &CamSim::picturesSent},
 };
 
 bool EmulatorService::handle(const std::string& command, std::istream& args, std::string* answer)

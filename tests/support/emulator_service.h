@@ -11,8 +11,8 @@
 //   CAMSTOP, CAMCLEARLOG, CAMCLEARWRITES <id>            -> OK
 //   CAMFAULTS <id> <faults> | CAMSETLUT <id> <hex>       -> OK
 //   CAMSETREGISTER <id> <address> <value>                -> OK
-//   CAMBYTESIN, CAMBYTESOUT, CAMLUT, CAMFRAME, CAMREGIONS,
-//   CAMGRID, CAMGVG, CAMREGISTERS <id>                   -> OK <hex|->
+//   CAMBYTESIN, CAMBYTESOUT, CAMLUT, CAMFRAME, CAMPICTURES,
+//   CAMREGIONS, CAMGRID, CAMGVG, CAMREGISTERS <id>       -> OK <hex|->
 //   CAMWRITES <id>     -> OK <hex of address, value pairs|->
 //   CAMWIRELOG <id>    -> OK <count> (<out 0|1> <seconds> <hex>)...
 //   CAMLUTMODE <id>    -> OK 1 | OK 0

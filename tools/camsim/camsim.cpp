@@ -519,8 +519,11 @@ void CamSim::execute(bool shortForm, uint8_t instruction, uint8_t p1, uint8_t p2
             camsim_interlaced_order(frame.data(), wire.data());
         else
             camsim_banded_order(frame.data(), wire.data());
-        if (options_.faults.shortCapture)
+        if (options_.keepWireLog)
+            picturesSent_.insert(picturesSent_.end(), frame.begin(), frame.end());
+        if (options_.faults.shortCapture || options_.faults.shortCaptureAt == capturesSent_)
             wire.pop_back();
+        ++capturesSent_;
         queueReply(wire);  // raw image bytes, no packet around them
         break;
     }
@@ -548,7 +551,8 @@ void CamSim::busReply(uint8_t status, const CamBytes& data)
 CamBytes CamSim::renderNextFrame()
 {
     int index = options_.fixedScene ? options_.fixedFrame : frameCounter_++;
-    camsim_render_scene(index, options_.seed, frame_.data());
+    const SceneLight& light = camsim_light_of_picture(pictureCounter_++, options_.lightEvery);
+    camsim_render_scene(index, options_.seed, light, frame_.data());
     return frame_;
 }
 
@@ -734,6 +738,7 @@ void CamSim::clearWireLog()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     wireLog_.clear();
+    picturesSent_.clear();
 }
 
 std::vector<CamRegisterWrite> CamSim::registerWrites()
@@ -776,6 +781,12 @@ CamBytes CamSim::lastFrame()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return frame_;
+}
+
+CamBytes CamSim::picturesSent()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return picturesSent_;
 }
 
 CamBytes CamSim::regionMemory()

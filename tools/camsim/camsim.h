@@ -6,7 +6,8 @@
 // wake and "toss" lines), the controller forward command, six-byte short
 // commands, and the byte-wise LUT transfer mode.  It holds 256 registers, a
 // 4096-byte LUT and a moving synthetic scene, and processes that scene with
-// its LUT into regions, grid and GVG results.  For tests it can restrict
+// its LUT into regions, grid and GVG results; the scene's light can change
+// from picture to picture.  For tests it can restrict
 // itself to one framing, keep a log of every byte on the wire and of every
 // register write, and misbehave on request.
 #pragma once
@@ -36,6 +37,7 @@ enum class CamFraming {
 struct CamSimFaults {
     bool neverAnswer = false;        // receive everything, do nothing
     bool shortCapture = false;       // send a frame one byte short
+    int shortCaptureAt = -1;         // only capture k (0-based, since start) comes one byte short
     bool badLutModeAnswer = false;   // answer the LUT mode command with '#'
     int dropWordAck = -1;            // LUT word k (0-based, 'w' or 'R') gets no answer
     bool neverReady = false;         // the ready poll never reports ready
@@ -51,6 +53,10 @@ struct CamSimOptions {
     bool fixedScene = false;               // every picture is frame fixedFrame
     int fixedFrame = 0;
     uint32_t seed = 1;
+    // 0: a steady, normal light; N: the light changes every N pictures,
+    // through the scene's lights (camsim_light_of_picture), also on a
+    // fixed scene.
+    int lightEvery = 0;
     int paceBaud = 0;                      // 0: as fast as the pty takes it; -1: the port's own speed
     int processingMs = 60;                 // from a trigger until the ready poll says ready
     bool keepWireLog = true;               // wireLog() in memory
@@ -105,6 +111,10 @@ public:
     void setLut(const CamBytes& lut);
 
     CamBytes lastFrame();        // the last picture sent or processed, column-major
+    // Every picture a capture sent since start() or the last
+    // clearWireLog(), column-major and back to back, as a clip holds them;
+    // kept with the wire log (keepWireLog).
+    CamBytes picturesSent();
     CamBytes regionMemory();     // 256 bytes, as CAM_READ serves them
     CamBytes gridResult();       // 768 bytes
     CamBytes gvgResult();        // 320 bytes
@@ -151,7 +161,10 @@ private:
     std::array<uint8_t, 256> registers_{};
     CamBytes lut_;
     CamBytes frame_;
-    int frameCounter_ = 0;
+    int frameCounter_ = 0;       // the scene's frame number, when it moves
+    int pictureCounter_ = 0;     // pictures taken, for the light
+    int capturesSent_ = 0;       // for the shortCaptureAt fault
+    CamBytes picturesSent_;
     CamBytes regionMemory_;
     CamBytes grid_;
     CamBytes gvg_;

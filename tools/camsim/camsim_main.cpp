@@ -37,11 +37,15 @@ static void usage(FILE* out)
             "  --fixed            show the same picture every time (frame --frame, default 0)\n"
             "  --frame F          picture number for --fixed\n"
             "  --seed S           scene seed (default 1)\n"
+            "  --vary-light N     change the scene's light every N pictures, over and over\n"
+            "                     through normal, brighter, darker and warmer (default: a\n"
+            "                     steady normal light); also with --fixed\n"
             "  --processing-ms T  time the camera needs for a result (default 60)\n"
             "  -h, --help         show this text\n"
             "faults, for trying failure handling:\n"
-            "  --never-answer  --short-capture  --bad-lut-mode  --drop-word-ack K\n"
-            "  --never-ready  --late-ready  --stray  --headerless  --hang-up-after N\n"
+            "  --never-answer  --short-capture  --short-capture-at K  --bad-lut-mode\n"
+            "  --drop-word-ack K  --never-ready  --late-ready  --stray  --headerless\n"
+            "  --hang-up-after N\n"
             "  --keep-exclusive   leave the port's exclusive mode as a program left it\n");
 }
 
@@ -96,12 +100,16 @@ static bool parseArgs(int argc, char** argv, CamSimOptions* options, std::string
             options->fixedFrame = int(number);
         } else if (arg == "--seed" && takeNumber()) {
             options->seed = uint32_t(number);
+        } else if (arg == "--vary-light" && takeNumber() && number > 0 && number <= 1000000) {
+            options->lightEvery = int(number);
         } else if (arg == "--processing-ms" && takeNumber() && number >= 0) {
             options->processingMs = int(number);
         } else if (arg == "--never-answer") {
             options->faults.neverAnswer = true;
         } else if (arg == "--short-capture") {
             options->faults.shortCapture = true;
+        } else if (arg == "--short-capture-at" && takeNumber() && number >= 0 && number <= 1000000000) {
+            options->faults.shortCaptureAt = int(number);
         } else if (arg == "--bad-lut-mode") {
             options->faults.badLutModeAnswer = true;
         } else if (arg == "--drop-word-ack" && takeNumber() && number >= 0) {
@@ -163,6 +171,14 @@ static std::string paceText(int paceBaud)
     return "sending at " + std::to_string(paceBaud) + " baud";
 }
 
+static std::string lightText(int lightEvery)
+{
+    if (lightEvery <= 0)
+        return "";
+    return lightEvery == 1 ? ", the light changing with every picture"
+                           : ", the light changing every " + std::to_string(lightEvery) + " pictures";
+}
+
 // Serves COM<port> in dir until stopped; the link goes with the PtyPort.
 static int serve(CamSimOptions options, const std::string& dir, int port, PtyPort::StaleLocks locks)
 {
@@ -187,9 +203,9 @@ static int serve(CamSimOptions options, const std::string& dir, int port, PtyPor
                 options.wireLogFile.empty() ? "" : " (or open the log file)");
         return 1;
     }
-    printf("Camera emulator: model %d on %s (%s framing, %s)\n", options.model, pty.linkPath().c_str(),
+    printf("Camera emulator: model %d on %s (%s framing, %s%s)\n", options.model, pty.linkPath().c_str(),
            options.framing == CamFraming::Auto ? "any" : camsim_framing_name(options.framing),
-           paceText(options.paceBaud).c_str());
+           paceText(options.paceBaud).c_str(), lightText(options.lightEvery).c_str());
     printf("export COM_PORT_DIR=%s\n", pty.dir().c_str());
     printf("Connect LumeyeGUI to port %d; stop with Ctrl-C.\n", port);
     fflush(stdout);

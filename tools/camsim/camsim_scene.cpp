@@ -43,7 +43,30 @@ int swing(int amplitude, double speed, int frameIndex, uint32_t seed, int which)
     return int(std::lround(amplitude * std::sin(speed * frameIndex + phase)));
 }
 
+// Strong enough that no object keeps its cell: two steps of Y up, three
+// down (a dim corner of the field), or two steps towards red and away from
+// blue (a warm lamp).
+const SceneLight LIGHTS[CAMSIM_LIGHT_COUNT] = {
+    {"normal", 0, 0, 0},
+    {"brighter", 2, 0, 0},
+    {"darker", -3, 0, 0},
+    {"warmer", 0, 2, -2},
+};
+
+int clampNibble(int value) { return value < 0 ? 0 : value > 15 ? 15 : value; }
+
 }  // namespace
+
+const SceneLight& camsim_light(int step)
+{
+    const int wrapped = step % CAMSIM_LIGHT_COUNT;
+    return LIGHTS[wrapped < 0 ? wrapped + CAMSIM_LIGHT_COUNT : wrapped];
+}
+
+const SceneLight& camsim_light_of_picture(int pictureIndex, int every)
+{
+    return every > 0 ? camsim_light(pictureIndex / every) : LIGHTS[0];
+}
 
 std::vector<SceneObject> camsim_scene_objects(int frameIndex, uint32_t seed)
 {
@@ -106,6 +129,11 @@ static void background(int frameIndex, uint32_t seed, int x, int y, int* yy, int
 
 void camsim_render_scene(int frameIndex, uint32_t seed, uint8_t* frame)
 {
+    camsim_render_scene(frameIndex, seed, LIGHTS[0], frame);
+}
+
+void camsim_render_scene(int frameIndex, uint32_t seed, const SceneLight& light, uint8_t* frame)
+{
     std::vector<SceneObject> objects = camsim_scene_objects(frameIndex, seed);
     for (int x = 0; x < CAMSIM_WIDTH; ++x) {
         for (int y = 0; y < CAMSIM_HEIGHT; ++y) {
@@ -118,8 +146,9 @@ void camsim_render_scene(int frameIndex, uint32_t seed, uint8_t* frame)
                     cb = o.cb;
                 }
             }
-            int chroma = (x % 2 == 0) ? cr : cb;
-            frame[CAMSIM_HEIGHT * x + y] = uint8_t((yy & 0x0F) << 4 | (chroma & 0x0F));
+            yy = clampNibble(yy + light.y);
+            const int chroma = clampNibble(x % 2 == 0 ? cr + light.cr : cb + light.cb);
+            frame[CAMSIM_HEIGHT * x + y] = uint8_t(yy << 4 | chroma);
         }
     }
 }

@@ -26,7 +26,31 @@ struct SceneObject {
 // overlap each other and never touch the picture's edges.
 std::vector<SceneObject> camsim_scene_objects(int frameIndex, uint32_t seed);
 
+// The light on the scene: added to every pixel's Y, Cr and Cb (each then
+// kept within 0..15), as another lamp or the sun through a window would
+// change them.  The normal light adds nothing.
+struct SceneLight {
+    const char* name;
+    int y;
+    int cr;
+    int cb;
+};
+
+// The lights a varying light goes through, in this order and over again:
+// normal, brighter, darker, warmer.  Each moves every object's colour into
+// other table cells, so a table trained under one light misses the objects
+// under the others.
+const int CAMSIM_LIGHT_COUNT = 4;
+const SceneLight& camsim_light(int step);
+
+// The light on picture number pictureIndex (0, 1, 2, ... as the camera
+// takes them) when the light changes every `every` pictures; with every 0
+// the light stays normal.
+const SceneLight& camsim_light_of_picture(int pictureIndex, int every);
+
 // Renders frame number frameIndex in the camera's pixel format into 19200
 // bytes stored column by column (pixel (x, y) at 120 * x + y): high nibble
-// the 4-bit Y, low nibble Cr on even columns and Cb on odd ones.
+// the 4-bit Y, low nibble Cr on even columns and Cb on odd ones.  Without a
+// light, in the normal one.
 void camsim_render_scene(int frameIndex, uint32_t seed, uint8_t* frame);
+void camsim_render_scene(int frameIndex, uint32_t seed, const SceneLight& light, uint8_t* frame);
