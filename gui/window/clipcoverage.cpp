@@ -3,62 +3,74 @@
 #include "readout.h"
 
 #include <QLabel>
-#include <QToolButton>
 
 #include <algorithm>
 
 namespace {
-const int GAP = 6;
+const int GAP = 3;
 const int ROW_HEIGHT = 17;
 
-QString percent(double share, int pixels)
+// A share as a number of percent without the sign ("88.0", "< 0.1"): the
+// share of the frame shown stands just before it with its "%".
+QString bare(double share, int pixels)
 {
-    const double value = 100 * share;
-    return pixels > 0 && value < 0.05 ? QStringLiteral("< 0.1 %") : QString::number(value, 'f', 1) + QStringLiteral(" %");
+    QString text = shareText(share, pixels);
+    text.chop(2);
+    return text;
 }
 
-QString lowestText(double share, int pixels)
+// "min 88.0, med 95.3", the lowest as a link to its frame.
+QString spreadText(const QString& lowest, const QString& median, bool linked)
 {
-    return ClipCoverage::tr("lowest %1").arg(percent(share, pixels));
-}
-
-QString medianText(double share)
-{
-    return ClipCoverage::tr("median %1").arg(percent(share, share > 0 ? 1 : 0));
+    const QString min = ClipCoverage::tr("min %1").arg(lowest);
+    return (linked ? QStringLiteral("<a href=\"frame\">%1</a>").arg(min.toHtmlEscaped()) : min) +
+           QStringLiteral(", ") + ClipCoverage::tr("med %1").arg(median).toHtmlEscaped();
 }
 }  // namespace
 
 ClipCoverage::ClipCoverage(QWidget* group, QObject* parent) : QObject(parent), group_(group)
 {
     groupWidth_ = group_->minimumWidth();
+    for (int k = 0; k < ClipCounts::CLASS_COUNT; ++k) {
+        count_[k] = group_->findChild<QLabel*>(QStringLiteral("classCount%1").arg(k));
+        spread_[k] = new QLabel(group_);
+        spread_[k]->setObjectName(QStringLiteral("classClip%1").arg(k));
+        spread_[k]->setTextFormat(Qt::RichText);
+        spread_[k]->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+        // A little smaller than the share of the frame shown, which it
+        // follows: the group has little room to spare beside the 3-D view.
+        QFont font = spread_[k]->font();
+        font.setPointSizeF(font.pointSizeF() * 0.9);
+        spread_[k]->setFont(font);
+        connect(spread_[k], &QLabel::linkActivated, this, [this, k] { emit frameWanted(lowestFrame_[k]); });
+        spread_[k]->hide();
+    }
+    // With a clip open the coverage beside each button is only the share of
+    // the frame (the cells go to its tooltip); the clip's shares follow, as
+    // wide as their widest text, each row level with its button.
+    const QStringList shares{shareText(1.0, 1), shareText(0, 1), shareText(0.888, 1)};
+    shareWidth_ = 4;
+    int spreadWidth = 0;
+    for (const QString& share : shares) {
+        QString number = share;
+        number.chop(2);
+        if (count_[0])
+            shareWidth_ = std::max(shareWidth_, count_[0]->fontMetrics().horizontalAdvance(share) + 2);
+        for (const QString& other : shares) {
+            QString second = other;
+            second.chop(2);
+            spreadWidth = std::max(spreadWidth, spread_[0]->fontMetrics().horizontalAdvance(
+                                                    spreadText(number, second, false)) + 2);
+        }
+    }
     int right = 0;
     for (int k = 0; k < ClipCounts::CLASS_COUNT; ++k) {
-        lowest_[k] = new QToolButton(group_);
-        lowest_[k]->setObjectName(QStringLiteral("classLowest%1").arg(k));
-        lowest_[k]->setAutoRaise(true);
-        lowest_[k]->setFocusPolicy(Qt::NoFocus);  // the class keys and the clip keys stay the window's
-        lowest_[k]->setText(lowestText(1.0, 1));
-        median_[k] = new QLabel(group_);
-        median_[k]->setObjectName(QStringLiteral("classMedian%1").arg(k));
-        connect(lowest_[k], &QToolButton::clicked, this, [this, k] { emit frameWanted(lowestFrame_[k]); });
+        const int countLeft = count_[k] ? count_[k]->x() : 0;
+        const int top = count_[k] ? count_[k]->y() : 10 + 20 * k;
+        spread_[k]->setGeometry(countLeft + shareWidth_ + GAP, top, spreadWidth, ROW_HEIGHT);
+        right = std::max(right, spread_[k]->geometry().right() + 1);
     }
-    // Placed after the widest coverage text, each row level with its class
-    // button; wide enough for the widest shares.
-    const QLabel* count0 = group_->findChild<QLabel*>(QStringLiteral("classCount0"));
-    const int left = count0 ? count0->geometry().right() + 1 + GAP : group_->width();
-    const int buttonWidth = lowest_[0]->sizeHint().width();
-    const int buttonHeight = std::max(ROW_HEIGHT + 2, lowest_[0]->sizeHint().height());
-    const int medianWidth = median_[0]->fontMetrics().horizontalAdvance(medianText(1.0)) + 4;
-    for (int k = 0; k < ClipCounts::CLASS_COUNT; ++k) {
-        const QLabel* count = group_->findChild<QLabel*>(QStringLiteral("classCount%1").arg(k));
-        const int top = count ? count->y() : 10 + 20 * k;
-        lowest_[k]->setGeometry(left, top + (ROW_HEIGHT - buttonHeight) / 2, buttonWidth, buttonHeight);
-        median_[k]->setGeometry(left + buttonWidth + GAP, top, medianWidth, ROW_HEIGHT);
-        right = std::max(right, median_[k]->geometry().right() + 1);
-        lowest_[k]->hide();
-        median_[k]->hide();
-    }
-    widthWithThem_ = std::max(groupWidth_, right + GAP);
+    widthWithThem_ = right + GAP;
 }
 
 void ClipCoverage::showSpread(const ClipCounts::Spread& spread, int frames)
@@ -66,26 +78,26 @@ void ClipCoverage::showSpread(const ClipCounts::Spread& spread, int frames)
     for (int k = 0; k < ClipCounts::CLASS_COUNT; ++k) {
         const ClipCounts::ClassSpread& one = spread[size_t(k)];
         lowestFrame_[k] = one.lowestFrame;
-        lowest_[k]->setText(lowestText(one.lowest, one.lowestPixels));
-        lowest_[k]->setToolTip(tr("%1 covers least of the clip's %2 frames in frame %3 (%4): click to show that "
-                                  "frame.")
-                                   .arg(defaultClassName(k))
+        spread_[k]->setText(spreadText(bare(one.lowest, one.lowestPixels), bare(one.median, one.median > 0 ? 1 : 0), true));
+        spread_[k]->setToolTip(tr("Over the clip's %1 frames %2 covers at least %3 of the picture (in frame %4: "
+                                  "click \"min\" to show it), half of the frames %5 or more.")
                                    .arg(frames)
-                                   .arg(one.lowestFrame + 1)
-                                   .arg(percent(one.lowest, one.lowestPixels)));
-        median_[k]->setText(medianText(one.median));
-        median_[k]->setToolTip(tr("The median share of the picture that %1 covers over the clip's %2 frames.")
                                    .arg(defaultClassName(k))
-                                   .arg(frames));
+                                   .arg(shareText(one.lowest, one.lowestPixels))
+                                   .arg(one.lowestFrame + 1)
+                                   .arg(shareText(one.median, one.median > 0 ? 1 : 0)));
     }
     if (shown_)
         return;
     shown_ = true;
-    group_->setMinimumWidth(widthWithThem_);
     for (int k = 0; k < ClipCounts::CLASS_COUNT; ++k) {
-        lowest_[k]->show();
-        median_[k]->show();
+        if (count_[k]) {
+            countWidth_ = count_[k]->width();
+            count_[k]->resize(shareWidth_, count_[k]->height());
+        }
+        spread_[k]->show();
     }
+    group_->setMinimumWidth(std::max(groupWidth_, widthWithThem_));
 }
 
 void ClipCoverage::hide()
@@ -94,8 +106,9 @@ void ClipCoverage::hide()
         return;
     shown_ = false;
     for (int k = 0; k < ClipCounts::CLASS_COUNT; ++k) {
-        lowest_[k]->hide();
-        median_[k]->hide();
+        if (count_[k])
+            count_[k]->resize(countWidth_, count_[k]->height());
+        spread_[k]->hide();
     }
     group_->setMinimumWidth(groupWidth_);
 }

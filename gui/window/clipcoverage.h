@@ -1,8 +1,10 @@
 // Beside each class's coverage of the shown frame, while a clip is open:
-// its lowest share over the clip's frames, as a small button that shows
-// the frame where the class covers least, and its median share. The class
-// group widens for them while they show and narrows again when the clip
-// closes.
+// its lowest and its median share over the clip's frames, in percent as
+// the share before them ("7.3 %  min 2.1, med 6.0"), the lowest a link
+// that shows the frame where the class covers least. The coverage of the
+// frame then gives only its share (the window leaves its cells to the
+// tooltip), so the class group widens little; it narrows again when the
+// clip closes.
 #pragma once
 
 #include "clipcounts.h"
@@ -10,7 +12,6 @@
 #include <QObject>
 
 class QLabel;
-class QToolButton;
 class QWidget;
 
 class ClipCoverage : public QObject {
@@ -31,10 +32,12 @@ signals:
 
 private:
     QWidget* group_;
-    QToolButton* lowest_[ClipCounts::CLASS_COUNT];
-    QLabel* median_[ClipCounts::CLASS_COUNT];
+    QLabel* count_[ClipCounts::CLASS_COUNT];  // the coverage of the frame shown
+    QLabel* spread_[ClipCounts::CLASS_COUNT];  // "min 2.1, med 6.0", min a link
     int lowestFrame_[ClipCounts::CLASS_COUNT] = {};
     int groupWidth_ = 0;      // the group's minimum width without them
     int widthWithThem_ = 0;   // and with them
+    int countWidth_ = 0;      // the coverage labels' width without them
+    int shareWidth_ = 0;      // and with them
     bool shown_ = false;
 };

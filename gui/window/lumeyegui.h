@@ -200,7 +200,7 @@ private:
     void endRecording(bool askWhereToSave);
     void sampleSwitched(bool on);
     void clipOpened(bool open);
-    void showClipCoverage();
+    void showClassCoverage();
     // One frame or a clip, read from a file or dropped: a frame closes the
     // clip open (asking first about an unsaved recording), a clip of
     // several frames takes its place.

@@ -69,11 +69,15 @@ void LumeyeGUI::clipOpened(bool open)
         pictures->fromFile();
     else
         clipCoverage->hide();
-    showClipCoverage();
+    showClassCoverage();
+    chrome->contentChanged();
 }
 
-void LumeyeGUI::showClipCoverage()
+// Beside each class button its share of the frame shown and, with a clip
+// open, its lowest and median share over the clip.
+void LumeyeGUI::showClassCoverage()
 {
+    chrome->updateClassCounts(!clip->isOpen());
     if (clip->isOpen())
         clipCoverage->showSpread(clip->spread(ui.lutView->lutData()), clip->frameCount());
 }

@@ -5,6 +5,7 @@
 
 #include "cameratablestate.h"
 #include "lutcolor.h"
+#include "openclip.h"
 #include "tabledocument.h"
 
 #include <QMouseEvent>
@@ -70,8 +71,7 @@ void LumeyeGUI::updateLutImage()
     QImage image(FRAME_WIDTH, FRAME_HEIGHT, QImage::Format_ARGB32);
     ui.lutView->renderOverlay(image);
     ui.overlayImage->setPixmap(QPixmap::fromImage(image));
-    chrome->updateClassCounts();
-    showClipCoverage();
+    showClassCoverage();
     refreshReadOut();
     cameraTable->compareWith(ui.lutView->lutData());
 }
