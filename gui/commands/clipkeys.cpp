@@ -36,15 +36,20 @@ bool ClipKeys::takesNavigationKeys(const QWidget* widget)
 }
 
 // A shortcut takes its key before the widget with the focus sees it; a
-// widget that moves with the key itself gets it handed on instead.
+// widget that moves with the key itself gets it handed on instead, with the
+// shortcuts off meanwhile (a key press sent by the program is offered to
+// the shortcuts first).
 void ClipKeys::pressed(int key)
 {
     QWidget* focus = QApplication::focusWidget();
     if (takesNavigationKeys(focus)) {
+        for (QShortcut* shortcut : keys_)
+            shortcut->setEnabled(false);
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QCoreApplication::sendEvent(focus, &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
         QCoreApplication::sendEvent(focus, &release);
+        setEnabled(enabled_);
         return;
     }
     switch (key) {
