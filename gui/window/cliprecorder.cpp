@@ -3,6 +3,7 @@
 #include "camera_types.h"
 
 #include <QLabel>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -15,7 +16,7 @@ QString megabytes(qint64 bytes)
 QString stateText(int frames)
 {
     return ClipRecorder::tr("Recording: %1 %2 · %3")
-        .arg(frames)
+        .arg(QLocale(QLocale::English).toString(frames))
         .arg(frames == 1 ? ClipRecorder::tr("frame") : ClipRecorder::tr("frames"))
         .arg(megabytes(qint64(frames) * FRAME_SIZE));
 }
@@ -70,6 +71,6 @@ void ClipRecorder::showState()
     state_->setText(stateText(frameCount()));
     state_->setToolTip(tr("Every picture of the stream is kept while Record is on, at most %1 frames (%2); "
                           "turning Record off asks where to save them as a clip.")
-                           .arg(limit_)
+                           .arg(QLocale(QLocale::English).toString(limit_))
                            .arg(megabytes(qint64(limit_) * FRAME_SIZE)));
 }

@@ -18,13 +18,15 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QTimer>
 
 namespace {
+// "1 frame", "42 frames", "1,000 frames".
 QString framesText(int frames)
 {
-    return frames == 1 ? QStringLiteral("1 frame") : QStringLiteral("%1 frames").arg(frames);
+    return frames == 1 ? QStringLiteral("1 frame") : QStringLiteral("%1 frames").arg(QLocale(QLocale::English).toString(frames));
 }
 
 // A checkable button whose switching on was refused goes off again once

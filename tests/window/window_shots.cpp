@@ -229,6 +229,7 @@ int main(int argc, char** argv)
         settle(1200);
         while (window.recorder->frameCount() < 3 && window.recorder->recording())
             settle(100);
+        window.grab().save(folder + "/window_recording.png");
         ui.pushButton_record->click();
         settleSession(window);
     }
