@@ -1,11 +1,13 @@
 // How long the colour table's interactive work takes: the colour search of a
 // pick, a whole pick, the two image renderings (every table edit rebuilds the
 // overlay), the 3-D view render (every accepted drag step, up to every
-// 30 ms), an undo in the window, the coverage per class and the cell under
+// 30 ms), an undo in the window, the coverage per class, an edit with a
+// 300-frame clip open against one with a single frame, and the cell under
 // the mouse. Runs on the offscreen platform unless
 // another one is set.
 #include "lumeyegui.h"
 #include "lutcolor.h"
+#include "openclip.h"
 #include "lutview.h"
 #include "tablehistory.h"
 
@@ -176,6 +178,67 @@ void BM_ClassCoverage(benchmark::State& state)
     state.counters["ratio_to_16ms"] = benchmark::Counter(seconds / FRAME_SECONDS, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ClassCoverage)->Unit(benchmark::kMicrosecond);
+
+// One edit in the window with a clip open, against the same edit with a
+// single frame: a rectangle dragged over the picture (the cells of its
+// pixels join Color 3) and its undo, each redrawing as after any edit (the
+// 3-D view, the overlay, the coverage per class and, with the clip, each
+// class's lowest and median share over its frames). The clip's frames are
+// camera-like, each moved a little. The time shown is the edit with the
+// clip; one_frame_us the same edit with one frame, ratio_to_one_frame the
+// two together, ratio_to_16ms as above; open_ms what opening the clip
+// took, its frames counted per cell and the first one shown.
+QByteArray movedFrames(int count)
+{
+    QByteArray frames;
+    unsigned char frame[FRAME_SIZE];
+    fillFrame(frame);
+    for (int f = 0; f < count; ++f) {
+        const int shift = (f * 7) % 40;
+        for (int i = 0; i < FRAME_SIZE; ++i)
+            frames.append(static_cast<char>(frame[(i + shift * 120) % FRAME_SIZE]));
+    }
+    return frames;
+}
+
+double editSeconds(LumeyeGUI& window)
+{
+    const QRect pixels(50, 30, 60, 50);
+    const double start = threadCpuSeconds();
+    emit window.ui.overlayImage->rectangleSelected(pixels, false);
+    window.history->stack()->undo();
+    return (threadCpuSeconds() - start) / 2;
+}
+
+void BM_EditWithClip(benchmark::State& state)
+{
+    const double FRAME_SECONDS = 0.016;
+    const int frames = static_cast<int>(state.range(0));
+    LumeyeGUI single, withClip;
+    for (LumeyeGUI* window : {&single, &withClip}) {
+        window->timer->stop();
+        prepare(*window->ui.lutView);
+        window->ui.radioButton3->click();
+    }
+    const QByteArray one = movedFrames(1);
+    std::copy(one.begin(), one.end(), single.ui.lutView->frameData());
+    single.updateLutImage();
+    const QByteArray clip = movedFrames(frames);
+    const double opening = threadCpuSeconds();
+    withClip.clip->open(clip, QString(), false);
+    state.counters["open_ms"] = (threadCpuSeconds() - opening) * 1e3;
+    double clipSeconds = 0, oneSeconds = 0;
+    for (auto _ : state) {
+        const double seconds = editSeconds(withClip);
+        clipSeconds += seconds;
+        state.SetIterationTime(seconds);
+        oneSeconds += editSeconds(single);
+    }
+    state.counters["one_frame_us"] = benchmark::Counter(oneSeconds * 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["ratio_to_one_frame"] = clipSeconds / oneSeconds;
+    state.counters["ratio_to_16ms"] = benchmark::Counter(clipSeconds / FRAME_SECONDS, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_EditWithClip)->Arg(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The cell under the mouse in the 3-D view, looked up on every move over it.
 void BM_CellUnderMouse(benchmark::State& state)

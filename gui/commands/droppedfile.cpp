@@ -38,7 +38,36 @@ DroppedFile readWhole(const QString& fileName, DroppedFile::Kind kind, int size,
     drop.kind = kind;
     return drop;
 }
+// A frame or a clip, told apart by the number of frames, with the texts of
+// Load Image.
+DroppedFile readFrames(const QString& fileName)
+{
+    DroppedFile drop;
+    drop.fileName = fileName;
+    QString why;
+    if (!readFramesFile(fileName, &drop.bytes, &why))
+        return refused(QStringLiteral("Error Loading Image: ") + QFileInfo(fileName).fileName() + ' ' + why, fileName);
+    drop.kind = drop.bytes.size() == FRAME_SIZE ? DroppedFile::Frame : DroppedFile::Clip;
+    return drop;
+}
 }  // namespace
+
+bool readFramesFile(const QString& fileName, QByteArray* frames, QString* why)
+{
+    if (readClipFile(fileName, frames, why))
+        return true;
+    // Shorter than two frames, the file was meant as one frame: it is
+    // refused in the words a frame file always was.
+    const QFileInfo file(fileName);
+    if (file.isFile() && file.size() < 2 * FRAME_SIZE) {
+        QByteArray frame(FRAME_SIZE, '\0');
+        if (!readFrameFile(fileName, reinterpret_cast<unsigned char*>(frame.data()), why))
+            return false;
+        *frames = frame;
+        return true;
+    }
+    return false;
+}
 
 DroppedFile readDroppedFile(const QMimeData* data)
 {
@@ -56,9 +85,8 @@ DroppedFile readDroppedFile(const QMimeData* data)
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     if (suffix == QLatin1String("lut"))
         return readWhole(fileName, DroppedFile::Table, LUT_SIZE, readLutFile, QStringLiteral("Error Loading LUT: "));
-    if (suffix == QLatin1String("raw"))
-        return readWhole(fileName, DroppedFile::Frame, FRAME_SIZE, readFrameFile,
-                         QStringLiteral("Error Loading Image: "));
+    if (suffix == QLatin1String("raw") || suffix == QLatin1String(CLIP_SUFFIX))
+        return readFrames(fileName);
     return refused(QStringLiteral("Drop refused: %1 is neither a table (.lut) nor a camera frame (.raw)")
                        .arg(QFileInfo(fileName).fileName()),
                    fileName);

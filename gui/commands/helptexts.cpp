@@ -40,6 +40,9 @@ QString keyboardShortcutsText(const QList<QAction*>& actions)
     }
     rows += row(QStringLiteral("1 … 8"), QStringLiteral("Choose the class: 1 Background, 2 Color 1, … 8 Color 7 "
                                                        "(not while typing in a field)"));
+    rows += row(QStringLiteral("Left, Right"), QStringLiteral("With a clip open: the frame before, the frame after "
+                                                             "(also Page Up, Page Down)"));
+    rows += row(QStringLiteral("Home, End"), QStringLiteral("With a clip open: the first frame, the last frame"));
     rows += row(QStringLiteral("Click"), QStringLiteral("In the camera image: add the pixel's colour to the class"));
     rows += row(QStringLiteral("Drag"), QStringLiteral("In the camera image: add every pixel in the rectangle to "
                                                       "the class, as one undo step"));

@@ -51,8 +51,11 @@ QString cellReadOut(const LUTView& view, int cell, const QStringList& names)
 
 QString coverageText(const QString& name, const LUTView::ClassCoverage& coverage)
 {
-    const double percent = 100 * coverage.share;
-    const QString share = coverage.pixels > 0 && percent < 0.05 ? QStringLiteral("< 0.1 %")
-                                                                 : QString::number(percent, 'f', 1) + QStringLiteral(" %");
-    return name + ' ' + counted(coverage.cells, "cell", "cells") + SEPARATOR + share;
+    return name + ' ' + counted(coverage.cells, "cell", "cells") + SEPARATOR + shareText(coverage.share, coverage.pixels);
+}
+
+QString shareText(double share, int pixels)
+{
+    const double percent = 100 * share;
+    return pixels > 0 && percent < 0.05 ? QStringLiteral("< 0.1 %") : QString::number(percent, 'f', 1) + QStringLiteral(" %");
 }

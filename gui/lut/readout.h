@@ -31,3 +31,7 @@ QString cellReadOut(const LUTView& view, int cell, const QStringList& names = QS
 // A class's coverage beside its button, e.g. "Orange 412 cells · 7.3 %"; a
 // share too small to show as 0.1 % but not nothing reads "< 0.1 %".
 QString coverageText(const QString& name, const LUTView::ClassCoverage& coverage);
+
+// A share of a frame's pixels as the coverage shows it: "7.3 %", or
+// "< 0.1 %" for a share too small to show but not nothing.
+QString shareText(double share, int pixels);

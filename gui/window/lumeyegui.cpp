@@ -1,6 +1,8 @@
 #include "lumeyegui.h"
 
 #include "cameratablestate.h"
+#include "cliprecorder.h"
+#include "openclip.h"
 #include "resultnote.h"
 #include "shownpicture.h"
 #include "tabledocument.h"
@@ -10,6 +12,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QTimer>
 
 LumeyeGUI::LumeyeGUI(QWidget* parent) : QWidget(parent)
@@ -41,12 +44,13 @@ LumeyeGUI::LumeyeGUI(QWidget* parent) : QWidget(parent)
     cameraTable = new CameraTableState(ui.cameraTableState, this);
     resultNote = new ResultNote(ui.regionTable, this);
     connectSession();
-    connect(pictures, &ShownPicture::show, this, &LumeyeGUI::showFrame);
+    connect(pictures, &ShownPicture::show, this, &LumeyeGUI::cameraPicture);
     connect(ui.liveResults, &QCheckBox::toggled, this, &LumeyeGUI::liveResultsSwitched);
     connect(table, &TableDocument::tableReplaced, this, &LumeyeGUI::redrawTable);
     connect(table, &TableDocument::statusText, ui.status, &QLabel::setText);
     connect(ui.pushButton_stream, &QPushButton::toggled, this, &LumeyeGUI::streamSwitched);
 
+    setUpClip();
     setUpTraining();
     setUpMenu();
     // Spin boxes and combo boxes take the wheel only with the focus, so the
@@ -97,12 +101,20 @@ void LumeyeGUI::showEvent(QShowEvent* event)
 }
 
 // Closing first stops the camera operation under way, then asks about
-// unsaved changes of the table; a window that closes has its port closed.
+// unsaved changes of the table and about a recording never saved; a window
+// that closes has its port closed.
 void LumeyeGUI::closeEvent(QCloseEvent* event)
 {
     session->cancel();
     session->setStreaming(false);
-    if (!table->mayClose()) {
+    // A recording under way becomes the clip open, which is asked about
+    // below.
+    if (recorder->recording()) {
+        const QSignalBlocker quiet(ui.pushButton_record);
+        ui.pushButton_record->setChecked(false);
+        endRecording(false);
+    }
+    if (!table->mayClose() || !closeClip()) {
         event->ignore();
         return;
     }

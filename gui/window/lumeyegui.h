@@ -20,6 +20,10 @@
 //    being edited.
 //  - ResultNote (resultNote): beside the camera's result, how its picture
 //    relates to it, or the rate of live results.
+//  - OpenClip (clip): the clip open, its frame shown and its coverage per
+//    class; ClipRecorder (recorder): Record's pictures of the stream;
+//    ClipCoverage: each class's lowest and median share over the clip;
+//    ClipKeys: the keys that step through the clip.
 #pragma once
 
 #include "camerasession.h"
@@ -31,12 +35,16 @@
 #include <QWidget>
 
 class CameraTableState;
+class ClipCoverage;
+class ClipKeys;
+class ClipRecorder;
 class DataLink;
 class QCloseEvent;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class RecentTables;
+class OpenClip;
 class ResultNote;
 class ShownPicture;
 class WindowMenuBar;
@@ -87,6 +95,8 @@ public:
     ShownPicture* pictures;  // the camera picture shown, held under the mouse
     CameraTableState* cameraTable;  // whether the camera holds this table
     ResultNote* resultNote;  // beside the result: its picture, the live rate
+    OpenClip* clip;          // the clip open, if any, and its frame shown
+    ClipRecorder* recorder;  // Record's pictures of the stream
 
 public slots:
     // Connection.
@@ -137,7 +147,7 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    // A .lut or .raw file dropped on the window, always taken as a copy.
+    // A .lut, .raw or .clip file dropped on the window, always taken as a copy.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -182,6 +192,27 @@ private:
     void showResult(const QPixmap& drawn, const QString& note);
     // An undo, a redo or a file replaced the table.
     void redrawTable();
+    // Clips: Record, the clip open and its frames, and the camera's
+    // pictures, which show only while no clip is open.
+    void setUpClip();
+    void cameraPicture(const QByteArray& frame);
+    void recordSwitched(bool on);
+    void endRecording(bool askWhereToSave);
+    void sampleSwitched(bool on);
+    void clipOpened(bool open);
+    void showClassCoverage();
+    // One frame or a clip, read from a file or dropped: a frame closes the
+    // clip open (asking first about an unsaved recording), a clip of
+    // several frames takes its place.
+    void takeFrames(const QByteArray& frames, const QString& fileName);
+    // Closes the clip open; an unsaved recording is asked about first (save,
+    // discard or keep it open). False when it stays open.
+    bool closeClip();
+    // Asks where to save the clip open and saves it there; false when it
+    // was not saved (the dialog cancelled, or the write failed, which the
+    // status line says).
+    bool saveClipAs();
+    bool writeClip(const QString& fileName);
     // Training a colour: rectangles dragged over the camera images, and
     // what is under the mouse.
     void setUpTraining();
@@ -200,6 +231,8 @@ private:
 
     TableDocument* table;
     WindowChrome* chrome;
+    ClipCoverage* clipCoverage;
+    ClipKeys* clipKeys;
     int connectedPort = 0;  // the port number Connect opened
     // Counts the changes of settings controls: a tick that asks for a
     // capture clears settingsChanged once the picture is in, unless a

@@ -6,8 +6,12 @@
 // overlay and the table view.
 #include "lumeyegui.h"
 
+#include "cliprecorder.h"
+#include "openclip.h"
 #include "resultnote.h"
 #include "shownpicture.h"
+
+#include <QTimer>
 
 #include <cstring>
 
@@ -40,7 +44,9 @@ void LumeyeGUI::timerTick()
         }
     }
     streamStep();
-    if (ui.pushButton_sample->isChecked()) {
+    // A clip open is shown instead of the camera's pictures; Sample Image
+    // closes it first (or is refused).
+    if (ui.pushButton_sample->isChecked() && !clip->isOpen()) {
         // settingsChanged is cleared once the picture is in; a failed
         // capture leaves it set, so pending changes are written next time.
         session->capture();
@@ -62,9 +68,12 @@ bool LumeyeGUI::settingsPageActive() const
 // Streaming runs in the session, picture after picture; the tick switches
 // it on and off. With the port closed a capture would fail at once without
 // a byte on the line, so the frame as it stands is shown again instead.
+// While a clip is open the stream does not run: its pictures would not be
+// shown.
 void LumeyeGUI::streamStep()
 {
-    const bool wanted = ui.pushButton_stream->isChecked() && session->cameraModel() == CAM_MODEL_20;
+    const bool wanted =
+        ui.pushButton_stream->isChecked() && session->cameraModel() == CAM_MODEL_20 && !clip->isOpen();
     if (!wanted) {
         session->setStreaming(false);
         chrome->clearStreamRate();
@@ -87,6 +96,10 @@ void LumeyeGUI::streamed(const CameraOutcome& outcome, const QByteArray& frame)
 {
     if (outcome.cancelled)
         return;
+    // Record keeps every picture that came, held under the mouse or not; at
+    // its bound it ends, as if turned off.
+    if (outcome.ok && recorder->recording() && !recorder->add(frame))
+        QTimer::singleShot(0, ui.pushButton_record, [this] { ui.pushButton_record->setChecked(false); });
     if (outcome.ok)
         pictures->fromCamera(frame);
     else if (!pictures->holding())
@@ -95,9 +108,17 @@ void LumeyeGUI::streamed(const CameraOutcome& outcome, const QByteArray& frame)
         chrome->noteStreamFrame(outcome.ok);
 }
 
-// Switching the stream off stops it at once, the picture under way too.
+// Switching the stream off stops it at once, the picture under way too, and
+// ends a recording. Switching it on closes a clip open (asking first about
+// an unsaved recording), so that its pictures show.
 void LumeyeGUI::streamSwitched(bool on)
 {
+    if (on && !closeClip()) {
+        QTimer::singleShot(0, ui.pushButton_stream, [this] { ui.pushButton_stream->setChecked(false); });
+        return;
+    }
+    if (!on && recorder->recording())
+        ui.pushButton_record->setChecked(false);
     if (!on)
         resultNote->endLive();
     if (!on && session->streaming()) {
@@ -114,10 +135,15 @@ void LumeyeGUI::liveResultsSwitched(bool on)
         resultNote->endLive();
 }
 
+// Record is on and off with Stream; a recording ends when the stream can
+// no longer run.
 void LumeyeGUI::enableStreamControls(bool on)
 {
     ui.pushButton_stream->setEnabled(on);
     ui.liveResults->setEnabled(on);
+    ui.pushButton_record->setEnabled(on);
+    if (!on && recorder->recording())
+        ui.pushButton_record->setChecked(false);
 }
 
 void LumeyeGUI::captured(const CameraOutcome& outcome, const QByteArray& frame)

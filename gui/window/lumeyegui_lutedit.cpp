@@ -5,6 +5,7 @@
 
 #include "cameratablestate.h"
 #include "lutcolor.h"
+#include "openclip.h"
 #include "tabledocument.h"
 
 #include <QMouseEvent>
@@ -62,15 +63,15 @@ void LumeyeGUI::exchangeColor()
 }
 
 // Every change of the table ends here (through lutChanged(), or directly
-// after a load, a read-back or a capture), so the class counts, the
-// read-out under the mouse and whether the camera holds this table follow
-// too.
+// after a load, a read-back or a capture), so the class counts, their
+// spread over a clip open, the read-out under the mouse and whether the
+// camera holds this table follow too.
 void LumeyeGUI::updateLutImage()
 {
     QImage image(FRAME_WIDTH, FRAME_HEIGHT, QImage::Format_ARGB32);
     ui.lutView->renderOverlay(image);
     ui.overlayImage->setPixmap(QPixmap::fromImage(image));
-    chrome->updateClassCounts();
+    showClassCoverage();
     refreshReadOut();
     cameraTable->compareWith(ui.lutView->lutData());
 }

@@ -7,9 +7,9 @@
 
 #include "buttonaction.h"
 #include "classkeys.h"
+#include "cliprecorder.h"
 #include "droppedfile.h"
 #include "recenttables.h"
-#include "shownpicture.h"
 #include "tabledocument.h"
 #include "tablehistory.h"
 #include "windowmenubar.h"
@@ -99,23 +99,27 @@ void LumeyeGUI::dragMoveEvent(QDragMoveEvent* event)
 }
 
 // A table as Load LUT takes one (one undo step, then File › Recent), a
-// frame as Load Image takes one; anything else changes nothing, the status
-// line says why and the drop is ignored.
+// frame or a clip as Load Image takes one (not while Record is on);
+// anything else changes nothing, the status line says why and the drop is
+// ignored.
 void LumeyeGUI::dropEvent(QDropEvent* event)
 {
     if (!(event->possibleActions() & Qt::CopyAction)) {
         event->ignore();
         return;
     }
-    const DroppedFile dropped = readDroppedFile(event->mimeData());
+    DroppedFile dropped = readDroppedFile(event->mimeData());
+    if ((dropped.kind == DroppedFile::Frame || dropped.kind == DroppedFile::Clip) && recorder->recording()) {
+        dropped.kind = DroppedFile::Refused;
+        dropped.refusal = QStringLiteral("Drop refused: Record is on; turn it off before opening a frame or a clip");
+    }
     switch (dropped.kind) {
     case DroppedFile::Table:
         table->takeFileTable(dropped.fileName, reinterpret_cast<const unsigned char*>(dropped.bytes.constData()));
         break;
     case DroppedFile::Frame:
-        pictures->fromFile();
-        showFrame(dropped.bytes);
-        ui.status->setText(QStringLiteral("Image Loaded Successfully"));
+    case DroppedFile::Clip:
+        takeFrames(dropped.bytes, dropped.fileName);
         break;
     case DroppedFile::Refused:
         ui.status->setText(dropped.refusal);

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTimer>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -161,6 +162,10 @@ void WindowChrome::setUpDisplay()
             clearStreamRate();
     });
 
+    // The zoom choice's placeholder is never lower than the choice, also
+    // when the LUT Overlap box has no height to spare.
+    ui.widget->setMinimumHeight(std::max(ui.widget->minimumHeight(), ui.widget->layout()->minimumSize().height()));
+
     // The zoom follows the room the content has. A tab page counts its
     // controls' sizes only once it has been shown, so a change of page
     // looks again.
@@ -197,11 +202,12 @@ void WindowChrome::showConnectionState()
 // Per class, the table cells it holds and the share of the frame's pixels
 // it covers, counted afresh: this runs after every edit and every frame.
 // The class button beside it names the class; the tooltip says it whole.
-void WindowChrome::updateClassCounts()
+void WindowChrome::updateClassCounts(bool withCells)
 {
     const std::array<LUTView::ClassCoverage, LUTView::CLASS_COUNT> coverage = ui.lutView->classCoverage();
     for (int k = 0; k < CLASS_COUNT; ++k) {
-        classCounts_[k]->setText(coverageText(QString(), coverage[size_t(k)]).trimmed());
+        const LUTView::ClassCoverage& one = coverage[size_t(k)];
+        classCounts_[k]->setText(withCells ? coverageText(QString(), one).trimmed() : shareText(one.share, one.pixels));
         classCounts_[k]->setToolTip(coverageText(defaultClassName(k), coverage[size_t(k)]) +
                                     QStringLiteral(": table cells in the class and the share of the picture they cover"));
     }
@@ -267,6 +273,11 @@ void WindowChrome::clearStreamRate()
     streamRate_.clear();
     ui.streamRate->clear();
     ui.streamRate->hide();
+}
+
+void WindowChrome::contentChanged()
+{
+    QTimer::singleShot(0, this, &WindowChrome::fitImageZoom);
 }
 
 // Choice 0 fits the images to the window; 1 to 4 fix the zoom, and the

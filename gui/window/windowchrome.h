@@ -43,7 +43,10 @@ public:
     ControlGate& gate() { return gate_; }
 
     void showConnectionState();
-    void updateClassCounts();
+    // withCells: the table cells of each class too; without them (while a
+    // clip is open, whose shares stand beside them) only the share of the
+    // picture, the cells in the tooltip.
+    void updateClassCounts(bool withCells = true);
     // What is under the mouse, in its line under the status line; empty
     // clears it.
     void showReadOut(const QString& text);
@@ -63,6 +66,10 @@ public:
     // The window's first showing, and its closing.
     void windowShown(const QShowEvent* event);
     void windowClosing();
+
+    // Controls appeared or went (a clip's): Fit looks at the room again once
+    // the layout has taken them in.
+    void contentChanged();
 
     // Stops the user's camera operation; with none under way, the stream.
     void cancelOperation();

@@ -17,6 +17,10 @@ void WindowChrome::setUpHints()
         {u.pushButton_checkcamera, tr("Asks the camera for its model again.")},
         {u.pushButton_sample, tr("Captures one image from the camera.")},
         {u.pushButton_stream, tr("Captures an image on every tick of the window's 300 ms timer while pressed.")},
+        {u.pushButton_record, tr("Keeps every picture of the stream until turned off (at most 1,000 frames, "
+                                 "19.2 MB), starting the stream if need be; then asks where to save them as a "
+                                 "clip (.clip). The recording opens as a clip to step through, saved or not.")},
+        {u.clipSlider, tr("Moves through the frames of the clip open.")},
         {u.liveResults, tr("While the stream runs, lets the camera find the colour regions after every "
                            "picture and draws them on that picture, as the camera sees the scene.")},
         {u.zoomCombo, tr("Enlarges the camera images by a whole number, keeping camera pixels square. "
@@ -34,9 +38,10 @@ void WindowChrome::setUpHints()
         {u.pushButton_redo, tr("Brings back the change last taken back (Ctrl+Shift+Z or Ctrl+Y).")},
         {u.pushButton_saveImage, tr("Saves the camera image: the camera's raw frame (.raw), or the original, "
                                     "overlay or result image as PNG at the camera's 160 x 120 pixels. "
-                                    "Choose which with the file type.")},
+                                    "Choose which with the file type; with a clip open, also the whole clip (.clip).")},
         {u.pushButton_loadImage, tr("Loads a raw camera frame (.raw, 19200 bytes) as if just captured, so a "
-                                    "table can be built without the camera.")},
+                                    "table can be built without the camera, or a clip of frames (.clip) to step "
+                                    "through and train on.")},
         {u.eraseLut, tr("Clears the whole colour table.")},
         {u.pushButton_erase, tr("Clears every cell of the selected colour class.")},
         {u.checkBox_interpolate, tr("A pick in the 3-D view also fills the cells on the way to the class's "
@@ -97,6 +102,8 @@ void WindowChrome::updateControlHints()
         why[control] = connectFirst;
     why[ui.pushButton_stream] = connected ? streamNeeds : connectFirst + ' ' + streamNeeds;
     why[ui.liveResults] = why[ui.pushButton_stream];
+    why[ui.pushButton_record] = why[ui.pushButton_stream];
+    why[ui.pushButton_loadImage] = tr("Turn Record off first: the recording becomes the clip open.");
     why[ui.buttonGVG] = connected ? gvgNeeds : connectFirst + ' ' + gvgNeeds;
     why[ui.groupBoxImageSettings] = autoUpdateFirst;
     why[ui.groupBoxColorBalance] = autoUpdateFirst;
@@ -119,7 +126,9 @@ void WindowChrome::updateControlHints()
                 off = off->parentWidget();
             const QString reason = !off ? QString() : gate_.holdsOff(off) ? busyReason() : why.value(off);
             tip += '\n' + (reason.isEmpty() ? tr("Not available now.") : reason);
-        } else if ((control == ui.pushButton_stream || control == ui.liveResults) && session_->link() &&
+        } else if ((control == ui.pushButton_stream || control == ui.liveResults ||
+                    control == ui.pushButton_record) &&
+                   session_->link() &&
                    session_->cameraModel() != CAM_MODEL_20) {
             tip += '\n' + tr("This camera does not stream: ") + streamNeeds;
         } else if (control == ui.pushButton_undo) {

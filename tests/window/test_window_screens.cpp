@@ -7,14 +7,17 @@
 // give: the window within the screen's room, the picture the user trains on
 // (the overlay) at its zoom, the class buttons with their coverage and the
 // region table in view without scrolling, and no control cut off inside
-// its group.
+// its group; also with a clip open, whose shares stand beside the classes.
 #include "lumeyegui.h"
 #include "private_settings.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QMimeData>
 #include <QGroupBox>
 #include <QProcess>
 #include <QRadioButton>
@@ -27,6 +30,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -113,12 +117,17 @@ QStringList cutControls(const LumeyeGUI& window)
 
 // What must be seen without scrolling: the picture the user trains on, the
 // class buttons with their coverage, the region table.
-QStringList unseenControls(const LumeyeGUI& window)
+QStringList unseenControls(const LumeyeGUI& window, bool withClip)
 {
     QList<const QWidget*> wanted = {window.ui.overlayImage, window.ui.regionTable};
+    if (withClip)
+        wanted << window.ui.clipSlider << window.ui.clipFrame;
     for (int k = 0; k < 8; ++k) {
         wanted << window.ui.buttonGroup->button(k);
         wanted << window.findChild<QWidget*>(QStringLiteral("classCount%1").arg(k));
+        if (withClip) {
+            wanted << window.findChild<QWidget*>(QStringLiteral("classClip%1").arg(k));
+        }
     }
     const QRect seen = seenPart(window);
     QStringList unseen;
@@ -144,6 +153,30 @@ QString layoutState(const LumeyeGUI& window)
                                              .arg(window.ui.resultImage->zoom());
 }
 
+// A clip of a few frames with many cells, dropped on the window as a user
+// drops one: the clip's place under the overlay and the clip's shares
+// beside the classes show.
+bool openClip(LumeyeGUI& window, const QString& folder)
+{
+    QByteArray frames;
+    for (int f = 0; f < 3; ++f)
+        for (int i = 0; i < FRAME_SIZE; ++i)
+            frames.append(static_cast<char>((i * 7 + f * 31 + i / 120) % 256));
+    const QString name = folder + QStringLiteral("/screens.clip");
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(frames) != frames.size())
+        return false;
+    file.close();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(name)});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+    const QWidget* place = window.findChild<QWidget*>(QStringLiteral("classClip0"));
+    return place && place->isVisibleTo(&window);
+}
+
 int measure(int argc, char** argv)
 {
     QTemporaryDir settingsFolder;
@@ -159,6 +192,12 @@ int measure(int argc, char** argv)
         report("error", QStringLiteral("the window was never shown"));
         return 1;
     }
+    const bool withClip = argc > 2 && std::string(argv[2]) == "--clip";
+    if (withClip && !openClip(window, settingsFolder.path())) {
+        report("error", QStringLiteral("the clip did not open: ") + window.ui.status->text());
+        return 1;
+    }
+
     // Settled: the size and the zoom have stayed the same for a while.
     QElapsedTimer clock, steady;
     clock.start();
@@ -185,12 +224,12 @@ int measure(int argc, char** argv)
                           .arg(window.ui.windowArea->verticalScrollBar()->isVisible()));
     const int rowHeight = window.ui.regionTable->verticalHeader()->defaultSectionSize();
     report("regionRows", QString::number(window.ui.regionTable->viewport()->height() / std::max(1, rowHeight)));
-    for (const QString& line : unseenControls(window))
+    for (const QString& line : unseenControls(window, withClip))
         report("unseen", line);
     for (const QString& line : cutControls(window))
         report("cut", line);
-    if (argc > 2)
-        window.grab().save(QString::fromLocal8Bit(argv[2]));
+    if (argc > 3)
+        window.grab().save(QString::fromLocal8Bit(argv[3]));
     std::fflush(stdout);
     return 0;
 }
@@ -203,6 +242,7 @@ struct ScreenCase {
     const char* scaleFactor;  // QT_SCALE_FACTOR, or null
     int leastZoom;            // of the picture the user trains on
     bool allInView;           // else the window may scroll to them
+    bool withClip;            // a clip open, its shares beside the classes
 };
 
 void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.name; }
@@ -286,7 +326,7 @@ TEST_P(WindowScreens, FirstStartGivesTheTrainingPictureItsRoom)
     else
         env.remove(QStringLiteral("QT_SCALE_FACTOR"));
     run.setProcessEnvironment(env);
-    QStringList arguments{QStringLiteral("--measure")};
+    QStringList arguments{QStringLiteral("--measure"), c.withClip ? QStringLiteral("--clip") : QStringLiteral("-")};
     if (qEnvironmentVariableIsSet("LUMEYE_SCREEN_SHOTS"))
         arguments << qEnvironmentVariable("LUMEYE_SCREEN_SHOTS") + "/" + c.name + ".png";
     run.start(QString::fromStdString(gProgram), arguments);
@@ -320,11 +360,15 @@ TEST_P(WindowScreens, FirstStartGivesTheTrainingPictureItsRoom)
 }
 
 const ScreenCase SCREEN_CASES[] = {
-    {"Screen1600x1000", 1600, 1000, nullptr, 2, true},
-    {"Screen1366x768", 1366, 768, nullptr, 2, true},
-    {"Screen1280x800", 1280, 800, nullptr, 2, true},
-    {"Screen1024x768", 1024, 768, nullptr, 1, false},
-    {"Screen1600x1000Scaled150", 1600, 1000, "1.5", 1, false},
+    {"Screen1600x1000", 1600, 1000, nullptr, 2, true, false},
+    {"Screen1366x768", 1366, 768, nullptr, 2, true, false},
+    {"Screen1280x800", 1280, 800, nullptr, 2, true, false},
+    {"Screen1024x768", 1024, 768, nullptr, 1, false, false},
+    {"Screen1600x1000Scaled150", 1600, 1000, "1.5", 1, false, false},
+    {"Screen1600x1000WithClip", 1600, 1000, nullptr, 2, true, true},
+    {"Screen1366x768WithClip", 1366, 768, nullptr, 2, true, true},
+    {"Screen1280x800WithClip", 1280, 800, nullptr, 2, true, true},
+    {"Screen1024x768WithClip", 1024, 768, nullptr, 1, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(EachScreen, WindowScreens, ::testing::ValuesIn(SCREEN_CASES),

@@ -4,9 +4,11 @@
 // classes with clicks on the camera image (the orange ball with a drag over
 // it), takes the last pick back and brings it back, flashes the table, lets
 // the camera find the regions, turns the 3-D view with a drag, streams,
-// streams with Live results, is refused a LUT file one byte short, and at
-// last captures through the slow CM5 link, shown while the picture comes
-// and after it was cancelled, and lets the camera find the regions there.
+// streams with Live results, records a clip of the stream and steps to the
+// frame where a class covers least, is refused a LUT file one byte short,
+// and at last captures through the slow CM5 link, shown while the picture
+// comes and after it was cancelled, and lets the camera find the regions
+// there.
 // The emulator answers at the line's own speed, as a camera does.
 //   window_shots OUTPUT_FOLDER [WIDTHxHEIGHT]
 // Without a size the window opens as on a first start. Run it under Xvfb
@@ -14,6 +16,7 @@
 //   xvfb-run -s "-screen 0 1600x1000x24" build/tests/window/window_shots docs/shots
 // The settings go to a temporary folder, never the user's.
 #include "camsim.h"
+#include "cliprecorder.h"
 #include "camsim_scene.h"
 #include "dialog_answer.h"
 #include "lumeyegui.h"
@@ -214,6 +217,28 @@ int main(int argc, char** argv)
     ui.pushButton_stream->click();
     ui.liveResults->click();
     settleSession(window);
+
+    // Record a second of the stream, save it as a clip and step to the
+    // frame where Color 2 (the orange ball) covers least: the clip's place
+    // under the overlay and each class's lowest and median share beside its
+    // coverage.
+    {
+        DialogAnswer answer(settingsFolder.filePath("run.clip"));
+        ui.pushButton_record->click();
+        window.timerTick();
+        settle(1200);
+        while (window.recorder->frameCount() < 3 && window.recorder->recording())
+            settle(100);
+        window.grab().save(folder + "/window_recording.png");
+        ui.pushButton_record->click();
+        settleSession(window);
+    }
+    if (QLabel* lowest = window.findChild<QLabel*>(QStringLiteral("classClip2"))) {
+        sendMouse(lowest, QEvent::MouseButtonPress, QPoint(4, lowest->height() / 2), Qt::LeftButton);
+        sendMouse(lowest, QEvent::MouseButtonRelease, QPoint(4, lowest->height() / 2), Qt::NoButton);
+    }
+    settle();
+    window.grab().save(folder + "/window_clip.png");
 
     // A LUT file one byte short: refused, the table as it was.
     QFile shortTable(settingsFolder.filePath("ball.lut"));
