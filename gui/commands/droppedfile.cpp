@@ -87,7 +87,7 @@ DroppedFile readDroppedFile(const QMimeData* data)
         return readWhole(fileName, DroppedFile::Table, LUT_SIZE, readLutFile, QStringLiteral("Error Loading LUT: "));
     if (suffix == QLatin1String("raw") || suffix == QLatin1String(CLIP_SUFFIX))
         return readFrames(fileName);
-    return refused(QStringLiteral("Drop refused: %1 is neither a table (.lut) nor a camera frame (.raw)")
+    return refused(QStringLiteral("Drop refused: %1 is neither a table (.lut) nor a camera frame (.raw) or clip (.clip)")
                        .arg(QFileInfo(fileName).fileName()),
                    fileName);
 }

@@ -2,10 +2,21 @@
 
 #include <QLabel>
 
+#include <algorithm>
 #include <cstring>
 
 CameraTableState::CameraTableState(QLabel* label, QObject* parent) : QObject(parent), label_(label)
 {
+    // The label keeps the room of its longest text, so that the controls
+    // beside it stay where they are when the state changes.
+    int widest = 0;
+    for (const State state : {State::Unknown, State::Same, State::Different}) {
+        state_ = state;
+        show();
+        widest = std::max(widest, label_->sizeHint().width());
+    }
+    label_->setMinimumWidth(widest);
+    state_ = State::Unknown;
     show();
 }
 

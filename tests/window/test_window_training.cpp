@@ -363,7 +363,10 @@ TEST_P(UnchangedEdit, SaysSoAndMakesNoStep)
     EXPECT_EQ(tableOf(window), before);
     EXPECT_EQ(steps->count(), stepsBefore);
     const QRect ball = orangeBall();
-    EXPECT_EQ(ui.status->text(), QString(GetParam().status).arg(ball.width() * ball.height()));
+    QString expected = QString::fromLatin1(GetParam().status);
+    if (expected.contains(QLatin1String("%1")))
+        expected = expected.arg(ball.width() * ball.height());
+    EXPECT_EQ(ui.status->text(), expected);
 }
 
 const NoChangeCase NO_CHANGE_CASES[] = {

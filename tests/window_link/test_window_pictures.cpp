@@ -339,6 +339,10 @@ TEST_F(WindowPictures, TableStateFollowsFlashEditUndoAndRead)
 {
     const QLabel* state = window.ui.cameraTableState;
     EXPECT_EQ(state->text(), "Camera: unknown table");
+    // The room the label asks of the layout is that of its longest text
+    // in every state, so the connection column never moves.
+    const auto room = [state] { return state->sizeHint().expandedTo(state->minimumSize()).width(); };
+    const int startRoom = room();
     startCamera(20, USB2DYN);
     EXPECT_EQ(state->text(), "Camera: unknown table");
     window.ui.pushButton_sample->click();
@@ -369,6 +373,11 @@ TEST_F(WindowPictures, TableStateFollowsFlashEditUndoAndRead)
     EXPECT_EQ(state->text(), "Camera: this table");
     window.ui.pushButton_undo->click();
     EXPECT_EQ(state->text(), "Camera: other table");
+
+    EXPECT_EQ(room(), startRoom) << "other table";
+    window.ui.pushButton_redo->click();
+    EXPECT_EQ(state->text(), "Camera: this table");
+    EXPECT_EQ(room(), startRoom) << "this table";
 
     disconnectWindow(window);
     EXPECT_EQ(state->text(), "Camera: unknown table");
