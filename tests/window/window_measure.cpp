@@ -194,6 +194,12 @@ int measureFirstStart(int argc, char** argv)
                           .arg(content.height())
                           .arg(window.ui.windowArea->viewport()->width())
                           .arg(window.ui.windowArea->viewport()->height()));
+    // Where the controls a user clicks first lie in the window's client
+    // area at its first start (the installer check clicks the installed
+    // window there).
+    for (const QWidget* control : std::initializer_list<const QWidget*>{
+             window.ui.comboBox_port, window.ui.pushButton_connect, window.ui.pushButton_sample})
+        report("place", control->objectName() + ' ' + rectText(inWindow(control, &window)));
     for (const QString& line : unseenControls(window))
         report("unseen", line);
     for (const QString& line : cutControls(window))
