@@ -44,7 +44,6 @@ if [ "$(id -u)" -eq 0 ]; then
     runuser -u "$user" -- test -x "$dir" || chmod o+x "$dir"
     dir=$(dirname "$dir")
   done
-  chmod o+x "$root"
   rm -rf "$work"
   mkdir -p "$work"
   chown "$user" "$work"

@@ -84,8 +84,8 @@ TEST_P(WorkFolder, DialogsAndTheFactoryFileUseAFolderTheUserMayWrite)
     }
     window.resetFactory();
     const QString status = window.ui.status->text();
-    EXPECT_TRUE(status.startsWith("Error Reading camerareg15.txt: " + QDir(expected).filePath("camerareg15.txt") +
-                                  " line 1: "))
+    const QString factoryFile = QDir::toNativeSeparators(QDir(expected).filePath("camerareg15.txt"));
+    EXPECT_TRUE(status.startsWith("Error Reading camerareg15.txt: " + factoryFile + " line 1: "))
         << status.toStdString();
 }
 

@@ -198,7 +198,7 @@ int measureFirstStart(int argc, char** argv)
     // area at its first start (the installer check clicks the installed
     // window there).
     for (const QWidget* control : std::initializer_list<const QWidget*>{
-             window.ui.comboBox_port, window.ui.pushButton_connect, window.ui.pushButton_sample})
+             window.ui.comboBox_port, window.ui.pushButton_connect, window.ui.status})
         report("place", control->objectName() + ' ' + rectText(inWindow(control, &window)));
     for (const QString& line : unseenControls(window))
         report("unseen", line);

@@ -53,6 +53,8 @@ const int STEP_SECONDS = 30;
 const int STEP_MS = STEP_SECONDS * 1000;
 const int FLASH_MS = 120000;     // 64 blocks of 32 words, each answered
 const int POLL_MS = 50;
+const int SETTLED_MS = 300;          // a screenshot waits for the screen to stay the same this long
+const int SETTLE_LIMIT_MS = 10000;
 
 const QString MAIN_TITLE = QStringLiteral("LumeyeGUI");
 const QString TABLE_NAME = QStringLiteral("wine-table");  // typed without .lut
@@ -218,6 +220,23 @@ protected:
     {
         picture.save(QDir(env("LUMEYE_WINE_SHOTS")).filePath(QString::fromLatin1(name) + ".png"));
     }
+    // Once the screen has stayed the same for a moment (the last step
+    // drawn), or after SETTLE_LIMIT_MS.
+    static void shootSettled(const char* name)
+    {
+        QImage last = screen();
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            QThread::msleep(SETTLED_MS);
+            const QImage now = screen();
+            if (now == last || clock.elapsed() > SETTLE_LIMIT_MS) {
+                shoot(name, now);
+                return;
+            }
+            last = now;
+        }
+    }
     // A window that has drawn its controls shows text, frames and images:
     // many colours. One just mapped is a plain area on the plain desktop.
     static bool drawn(const QImage& picture)
@@ -313,13 +332,15 @@ TEST_F(InstalledWindow, FirstStartFitsTheScreenWithRowsOfOrdinaryHeight)
     EXPECT_LE(rows[5].toInt(), line + 8) << "a row of the region table";
 }
 
-// Connect through the port list, capture, save the table through Windows'
-// own save dialog into the folder it offers, load it back, Flash LUT.
+// Connect through the port list, capture, save a picture and the table
+// through Windows' own save dialog into the folder it offers, load the
+// table back, Flash LUT.
 TEST_F(InstalledWindow, ConnectCaptureSaveLoadAndFlash)
 {
     const CamBytes pattern = patternTable();
     gCamera->setLut(pattern);
     gCamera->clearWireLog();
+    const QDir files(env("LUMEYE_WINE_FILES"));
 
     // The port list scans when opened and shows COM3; 3 is picked, then
     // Connect: the camera is asked who it is and answers.
@@ -332,59 +353,84 @@ TEST_F(InstalledWindow, ConnectCaptureSaveLoadAndFlash)
     ASSERT_TRUE(waitUntil([] { return !gCamera->bytesIn().empty() && !gCamera->bytesOut().empty(); }, STEP_MS))
         << "nothing reached the camera on COM3";
     EXPECT_EQ(gCamera->bytesIn().front(), 0x78) << "the identification, led by the command byte";
+    // The mouse moves off Connect, whose tooltip would cover the pictures:
+    // a click on the status line does nothing.
+    clickOn("status");
 
-    // Sample Image (F5): a whole frame goes out.
-    const size_t beforeCapture = gCamera->bytesOut().size();
-    press({QStringLiteral("f5")});
-    ASSERT_TRUE(waitUntil([&] { return cameraSentAtLeast(beforeCapture + 19200); }, STEP_MS))
-        << "no frame was captured";
-    ASSERT_TRUE(waitUntil([] { return !gCamera->lastFrame().empty(); }, STEP_MS));
-    QThread::msleep(500);  // for the picture only: the frame drawn
-    shoot("captured");
+    // Sample Image (F5): a whole frame goes out. The window enables it once
+    // it has the camera's answer, which the emulator cannot see, so a key
+    // that came too early is pressed again, as a user would.
+    bool captured = false;
+    for (int attempt = 0; attempt < 3 && !captured; ++attempt) {
+        const size_t before = gCamera->bytesOut().size();
+        press({QStringLiteral("f5")});
+        captured = waitUntil([&] { return cameraSentAtLeast(before + 19200); }, 10000);
+    }
+    ASSERT_TRUE(captured) << "no frame was captured";
+    shootSettled("captured");
 
-    // Read LUT brings the camera's table into the window.
-    const size_t beforeRead = gCamera->bytesOut().size();
-    chooseFromMenu("alt+c", "r");  // Camera > Read LUT
-    ASSERT_TRUE(waitUntil([&] { return cameraSentAtLeast(beforeRead + 4096) && !gCamera->inLutMode(); }, STEP_MS))
-        << "the camera's table was not read";
+    // File > Save Image… (the first file dialog): a bare name lands in the
+    // folder the dialog offers, as the camera's frame with .raw added.
+    chooseFromMenu("alt+f", "v");
+    const QString frameFile = files.filePath(QStringLiteral("wine-frame.raw"));
+    WineRun answered = driver({QStringLiteral("file"), QStringLiteral("Save Image"), QStringLiteral("wine-frame")});
+    ASSERT_EQ(answered.exitCode, 0) << answered.output.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return fileBytes(frameFile).size() == 19200; }, STEP_MS))
+        << "no frame saved as " << frameFile.toStdString() << " (the folder the dialog offered)";
+    EXPECT_EQ(fileBytes(frameFile), tableBytes(gCamera->lastFrame()));
 
-    // Save LUT to File: the native dialog, a bare name typed into the
-    // folder it offers; .lut is added. The file holds the camera's table.
-    const QString saved = QDir(env("LUMEYE_WINE_FILES")).filePath(TABLE_NAME + ".lut");
-    QFile::remove(saved);
-    ASSERT_TRUE(waitUntil([] { return mainTitle() == MAIN_TITLE; }, STEP_MS)) << mainTitle().toStdString();
-    press({QStringLiteral("ctrl+s")});  // File > Save LUT, as Save LUT to File
-    ASSERT_TRUE(waitUntil([] { return driver({QStringLiteral("window"), QStringLiteral("Save LUT")}, 5).exitCode == 0; },
+    // Save LUT (Ctrl+S, as Save LUT to File) of the table at start: the
+    // native dialog, a bare name, .lut added; the title names the file.
+    const QString firstTable = files.filePath(QStringLiteral("wine-first.lut"));
+    press({QStringLiteral("ctrl+s")});
+    ASSERT_TRUE(waitUntil([] { return driver({QStringLiteral("window"), QStringLiteral("Save LUT")}, 10).exitCode == 0; },
                           STEP_MS));
-    shoot("save-dialog");
-    WineRun answered = driver({QStringLiteral("file"), QStringLiteral("Save LUT"), TABLE_NAME});
+    shootSettled("save-dialog");
+    answered = driver({QStringLiteral("file"), QStringLiteral("Save LUT"), QStringLiteral("wine-first")});
+    ASSERT_EQ(answered.exitCode, 0) << answered.output.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return fileBytes(firstTable).size() == 4096; }, STEP_MS))
+        << "no table saved as " << firstTable.toStdString();
+    EXPECT_EQ(fileBytes(firstTable), QByteArray(4096, '\0')) << "the table at start is all background";
+    ASSERT_TRUE(waitUntil([] { return mainTitle().startsWith("wine-first.lut "); }, STEP_MS))
+        << mainTitle().toStdString();
+
+    // Read LUT brings the camera's table into the window; the table has no
+    // file then, so the title goes back to the program's name.
+    chooseFromMenu("alt+c", "r");
+    ASSERT_TRUE(waitUntil([] { return mainTitle() == MAIN_TITLE; }, STEP_MS))
+        << "the camera's table was not read: " << mainTitle().toStdString();
+
+    // Save LUT As (Ctrl+Shift+S): the file holds the camera's table.
+    const QString saved = files.filePath(TABLE_NAME + ".lut");
+    press({QStringLiteral("ctrl+shift+s")});
+    answered = driver({QStringLiteral("file"), QStringLiteral("Save LUT"), TABLE_NAME});
     ASSERT_EQ(answered.exitCode, 0) << answered.output.toStdString();
     ASSERT_TRUE(waitUntil([&] { return fileBytes(saved).size() == 4096; }, STEP_MS))
-        << "no table saved as " << saved.toStdString() << " (the folder the dialog offered)";
+        << "no table saved as " << saved.toStdString();
     EXPECT_EQ(fileBytes(saved), tableBytes(pattern));
-    EXPECT_TRUE(waitUntil([] { return mainTitle().startsWith(TABLE_NAME + ".lut "); }, STEP_MS))
+    ASSERT_TRUE(waitUntil([] { return mainTitle().startsWith(TABLE_NAME + ".lut "); }, STEP_MS))
         << mainTitle().toStdString();
 
     // Erase LUT, and the camera holds nothing: only the loaded file can
     // bring the table back.
-    chooseFromMenu("alt+e", "l");  // Edit > Erase LUT
+    chooseFromMenu("alt+e", "l");
     ASSERT_TRUE(waitUntil([] { return mainTitle().startsWith(TABLE_NAME + ".lut*"); }, STEP_MS))
         << mainTitle().toStdString();
     gCamera->setLut(CamBytes(4096, 0));
 
-    // Load LUT From File through the native open dialog.
-    press({QStringLiteral("ctrl+o")});  // File > Load LUT, as Load LUT From File
+    // Load LUT (Ctrl+O, as Load LUT From File) through the native open
+    // dialog.
+    press({QStringLiteral("ctrl+o")});
     answered = driver({QStringLiteral("file"), QStringLiteral("Load LUT"), TABLE_NAME + ".lut"});
     ASSERT_EQ(answered.exitCode, 0) << answered.output.toStdString();
     ASSERT_TRUE(waitUntil([] { return mainTitle().startsWith(TABLE_NAME + ".lut "); }, STEP_MS))
         << "the table was not loaded: " << mainTitle().toStdString();
 
     // Flash LUT: the camera ends up holding the file's table.
-    chooseFromMenu("alt+c", "f");  // Camera > Flash LUT
+    chooseFromMenu("alt+c", "f");
     ASSERT_TRUE(waitUntil([&] { return gCamera->lut() == pattern && !gCamera->inLutMode(); }, FLASH_MS))
         << "the camera does not hold the loaded table";
-    QThread::msleep(500);  // for the picture only
-    shoot("flashed");
+    shootSettled("flashed");
 }
 
 }  // namespace
