@@ -15,8 +15,9 @@
 //   LUMEYE_WINE_SHOTS          where the screenshots go
 // and DISPLAY, the virtual screen. The tests run in order on one window:
 // first its first start, then the user's steps. Each step is checked
-// through the emulator (what reached the camera) or the file's bytes, never
-// through the window's own word.
+// through the emulator (what reached the camera) or the file's bytes; the
+// window's title (it names the table's file and marks a change) tells when
+// a step is done.
 #include "camsim.h"
 #include "ptyport.h"
 
@@ -35,8 +36,6 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <functional>
 #include <map>
