@@ -25,12 +25,13 @@ if [ "${1:-}" = --demo ]; then
   shift
 fi
 # Extra package sets, e.g. "wine" for the Windows builds and their test
-# runs: Wine, the installer compiler, the icon tool, the screenshot of the
-# installed program (xwd, netpbm), and the fonts the Windows tests draw with;
+# runs: Wine, the installer compiler, the icon tool, the fonts the Windows
+# tests draw with offscreen and Wine's own fonts (Tahoma, which Windows
+# draws its dialogs with; the Wine runs put them into their prefixes);
 # "xvfb" for a virtual screen (xvfb-run).
 for extra in "$@"; do
   case "$extra" in
-    wine) packages+=(wine wine64 nsis icoutils x11-apps netpbm fonts-dejavu-core) ;;
+    wine) packages+=(wine wine64 nsis icoutils fonts-dejavu-core fonts-wine) ;;
     xvfb) packages+=(xvfb xauth) ;;
     *) packages+=("$extra") ;;
   esac

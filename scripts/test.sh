@@ -54,7 +54,7 @@ installer=$(scripts/windows.sh --tests | tail -n 1)
 stage "Windows tests under Wine"
 scripts/wine-tests.sh | tee -a "$log"
 stage "Windows installer under Wine"
-scripts/wine-install-check.sh "$installer"
+scripts/wine-install-check.sh "$installer" | tee -a "$log"
 
 stage "package"
 scripts/package.sh

@@ -49,6 +49,10 @@ trap cleanup EXIT
 for _ in $(seq 200); do grep -q PORT "$peerd_out" && break; sleep 0.05; done
 export PTYPEERD_PORT=$(awk '/PORT/ {print $2}' "$peerd_out")
 wineboot -i >/dev/null 2>&1 || true
+# Wine's own fonts where Windows keeps its fonts, so that what draws with
+# Windows' fonts draws as on Windows (Debian's Wine does not find them by
+# itself; see scripts/wine-install-check.sh).
+cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 mkdir -p "$WINEPREFIX/dosdevices"
 # Wine hands no QT_* variable of Linux to a Windows program, so what Qt
 # must see goes into the prefix's own environment.  The offscreen platform

@@ -1,6 +1,7 @@
 #include "bus_hal_exit.h"
 #include "lumeyegui.h"
 #include "lumeyeicon.h"
+#include "workfolder.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -23,6 +24,9 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription("Sets up a Lumeye colour-vision camera on a robot's serial bus.");
     parser.addHelpOption();
     parser.process(app);
+    // Started where the user may not write (the install folder), the window
+    // works in the user's Documents\Lumeye instead.
+    settleWorkFolder(userWorkFolder());
     LumeyeGUI window;
     window.restoreLastRun();
     window.show();

@@ -19,7 +19,7 @@
 
 namespace {
 const int CLASS_COUNT = 8;
-const int STATUS_LINES = 3;           // the status area's height; longer texts scroll
+const int STATUS_LINES = 2;           // the status area's height; longer texts scroll
 const int REGION_ROWS = 8;            // the region table's rows shown without scrolling
 const qint64 RATE_SPAN_MS = 1000;    // the frame rate is averaged over about this long
 const int LAMP_SIZE = 12;
@@ -123,8 +123,11 @@ void WindowChrome::setUpDisplay()
     updateClassCounts();
 
     const int rowHeight = ui.regionTable->fontMetrics().height() + 4;
-    ui.regionTable->verticalHeader()->setDefaultSectionSize(rowHeight);
+    // The least size first: the default is held to at least the least size,
+    // which the style makes font height plus margins (on Windows taller
+    // than a row here).
     ui.regionTable->verticalHeader()->setMinimumSectionSize(rowHeight);
+    ui.regionTable->verticalHeader()->setDefaultSectionSize(rowHeight);
     ui.regionTable->setFixedHeight(ui.regionTable->horizontalHeader()->sizeHint().height() + REGION_ROWS * rowHeight +
                                    2 * ui.regionTable->frameWidth());
     ui.regionTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);

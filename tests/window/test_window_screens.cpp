@@ -8,33 +8,17 @@
 // (the overlay) at its zoom, the class buttons with their coverage and the
 // region table in view without scrolling, and no control cut off inside
 // its group; also with a clip open, whose shares stand beside the classes.
-#include "lumeyegui.h"
-#include "private_settings.h"
+#include "window_measure.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QComboBox>
-#include <QDropEvent>
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QMimeData>
-#include <QGroupBox>
 #include <QProcess>
-#include <QRadioButton>
-#include <QStyle>
-#include <QStyleOptionButton>
+#include <QRect>
 #include <QRegularExpression>
-#include <QScreen>
-#include <QScrollBar>
 #include <QStandardPaths>
-#include <QTabBar>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
 #include <string>
 
@@ -44,197 +28,6 @@ namespace {
 // as what it waits for has happened.
 const int SERVER_START_MS = 20000;
 const int MEASURE_RUN_MS = 90000;
-const int SETTLE_MS = 600;        // the layout counts as settled once unchanged this long
-const int SETTLE_LIMIT_MS = 20000;
-
-// ---- The measuring run, inside the virtual screen ----
-
-QRect inWindow(const QWidget* widget, const QWidget* window)
-{
-    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
-}
-
-// The part of the window the user sees: the scroll area's viewport, within
-// the screen's room.
-QRect seenPart(const LumeyeGUI& window)
-{
-    const QWidget* viewport = window.ui.windowArea->viewport();
-    const QRect viewportInWindow = inWindow(viewport, &window);
-    const QRect room = window.screen()->availableGeometry().translated(-window.geometry().topLeft());
-    return viewportInWindow.intersected(room);
-}
-
-void report(const char* key, const QString& value)
-{
-    std::printf("%s %s\n", key, value.toUtf8().constData());
-}
-
-QString rectText(const QRect& r)
-{
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-// A control is cut when it lies partly outside its group (or whatever
-// holds it), or when it is smaller than it needs for its text.
-QStringList cutControls(const LumeyeGUI& window)
-{
-    QStringList cut;
-    for (const QWidget* widget : window.ui.windowContents->findChildren<QWidget*>()) {
-        if (!widget->isVisibleTo(window.ui.windowContents) || widget->objectName().startsWith("qt_") ||
-            widget->objectName().isEmpty())
-            continue;
-        const QWidget* holder = widget->parentWidget();
-        if (holder->objectName() == QLatin1String("qt_tabwidget_stackedwidget") ||
-            qobject_cast<const QTabBar*>(holder) || qobject_cast<const QScrollBar*>(widget))
-            continue;
-        // Only what shows on the current page counts.
-        if (!widget->isVisible())
-            continue;
-        const QRect room = qobject_cast<const QGroupBox*>(holder) ? holder->contentsRect() : holder->rect();
-        if (!room.contains(widget->geometry()))
-            cut << widget->objectName() + " outside " + holder->objectName() + " (" + rectText(widget->geometry()) +
-                       " in " + rectText(room) + ")";
-        if (const auto* radio = qobject_cast<const QRadioButton*>(widget)) {
-            // Placed by hand in their group at the form's size: their text
-            // must fit the room the style leaves it.
-            QStyleOptionButton option;
-            option.initFrom(radio);
-            option.text = radio->text();
-            const QRect text = radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
-            const QSize needed(radio->fontMetrics().horizontalAdvance(radio->text()), radio->fontMetrics().height());
-            if (text.width() < needed.width() || text.height() < needed.height())
-                cut << widget->objectName() + " cuts its text (" + rectText(text) + ", needs " +
-                           QString::number(needed.width()) + "x" + QString::number(needed.height()) + ")";
-        } else if (qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QComboBox*>(widget)) {
-            const QSize needed = widget->minimumSizeHint();
-            if (widget->width() < needed.width() || widget->height() < needed.height())
-                cut << widget->objectName() + " smaller than its text (" + rectText(widget->geometry()) + ", needs " +
-                           QString::number(needed.width()) + "x" + QString::number(needed.height()) + ")";
-        }
-    }
-    return cut;
-}
-
-// What must be seen without scrolling: the picture the user trains on, the
-// class buttons with their coverage, the region table.
-QStringList unseenControls(const LumeyeGUI& window, bool withClip)
-{
-    QList<const QWidget*> wanted = {window.ui.overlayImage, window.ui.regionTable};
-    if (withClip)
-        wanted << window.ui.clipSlider << window.ui.clipFrame;
-    for (int k = 0; k < 8; ++k) {
-        wanted << window.ui.buttonGroup->button(k);
-        wanted << window.findChild<QWidget*>(QStringLiteral("classCount%1").arg(k));
-        if (withClip) {
-            wanted << window.findChild<QWidget*>(QStringLiteral("classClip%1").arg(k));
-        }
-    }
-    const QRect seen = seenPart(window);
-    QStringList unseen;
-    for (const QWidget* widget : wanted) {
-        if (!widget) {
-            unseen << QStringLiteral("(missing)");
-            continue;
-        }
-        QRect shown = inWindow(widget, &window);
-        if (widget == window.ui.overlayImage)  // the picture itself, not the room around it
-            shown.setSize(QSize(FRAME_WIDTH, FRAME_HEIGHT) * window.ui.overlayImage->zoom());
-        if (!widget->isVisible() || !seen.contains(shown))
-            unseen << widget->objectName() + " at " + rectText(shown) + ", seen " + rectText(seen);
-    }
-    return unseen;
-}
-
-QString layoutState(const LumeyeGUI& window)
-{
-    return rectText(window.geometry()) + QStringLiteral(" %1 %2 %3")
-                                             .arg(window.ui.originalImage->zoom())
-                                             .arg(window.ui.overlayImage->zoom())
-                                             .arg(window.ui.resultImage->zoom());
-}
-
-// A clip of a few frames with many cells, dropped on the window as a user
-// drops one: the clip's place under the overlay and the clip's shares
-// beside the classes show.
-bool openClip(LumeyeGUI& window, const QString& folder)
-{
-    QByteArray frames;
-    for (int f = 0; f < 3; ++f)
-        for (int i = 0; i < FRAME_SIZE; ++i)
-            frames.append(static_cast<char>((i * 7 + f * 31 + i / 120) % 256));
-    const QString name = folder + QStringLiteral("/screens.clip");
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(frames) != frames.size())
-        return false;
-    file.close();
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(name)});
-    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &enter);
-    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &drop);
-    const QWidget* place = window.findChild<QWidget*>(QStringLiteral("classClip0"));
-    return place && place->isVisibleTo(&window);
-}
-
-int measure(int argc, char** argv)
-{
-    QTemporaryDir settingsFolder;
-    usePrivateSettings(settingsFolder.path());
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("LumeyeScreenTests"));
-    QCoreApplication::setApplicationName(QStringLiteral("LumeyeGUI"));
-
-    LumeyeGUI window;
-    window.restoreLastRun();
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window, SERVER_START_MS)) {
-        report("error", QStringLiteral("the window was never shown"));
-        return 1;
-    }
-    const bool withClip = argc > 2 && std::string(argv[2]) == "--clip";
-    if (withClip && !openClip(window, settingsFolder.path())) {
-        report("error", QStringLiteral("the clip did not open: ") + window.ui.status->text());
-        return 1;
-    }
-
-    // Settled: the size and the zoom have stayed the same for a while.
-    QElapsedTimer clock, steady;
-    clock.start();
-    steady.start();
-    QString last = layoutState(window);
-    while (steady.elapsed() < SETTLE_MS && clock.elapsed() < SETTLE_LIMIT_MS) {
-        QTest::qWait(20);
-        const QString now = layoutState(window);
-        if (now != last) {
-            last = now;
-            steady.restart();
-        }
-    }
-
-    report("room", rectText(window.screen()->availableGeometry()));
-    report("window", rectText(window.frameGeometry()));
-    report("tab", QString::number(window.ui.tabWidget->currentIndex()));
-    report("zoom", QStringLiteral("%1 %2 %3")
-                       .arg(window.ui.originalImage->zoom())
-                       .arg(window.ui.overlayImage->zoom())
-                       .arg(window.ui.resultImage->zoom()));
-    report("scrolls", QStringLiteral("%1 %2")
-                          .arg(window.ui.windowArea->horizontalScrollBar()->isVisible())
-                          .arg(window.ui.windowArea->verticalScrollBar()->isVisible()));
-    const int rowHeight = window.ui.regionTable->verticalHeader()->defaultSectionSize();
-    report("regionRows", QString::number(window.ui.regionTable->viewport()->height() / std::max(1, rowHeight)));
-    for (const QString& line : unseenControls(window, withClip))
-        report("unseen", line);
-    for (const QString& line : cutControls(window))
-        report("cut", line);
-    if (argc > 3)
-        window.grab().save(QString::fromLocal8Bit(argv[3]));
-    std::fflush(stdout);
-    return 0;
-}
-
-// ---- The test, outside ----
 
 struct ScreenCase {
     const char* name;
@@ -326,7 +119,9 @@ TEST_P(WindowScreens, FirstStartGivesTheTrainingPictureItsRoom)
     else
         env.remove(QStringLiteral("QT_SCALE_FACTOR"));
     run.setProcessEnvironment(env);
-    QStringList arguments{QStringLiteral("--measure"), c.withClip ? QStringLiteral("--clip") : QStringLiteral("-")};
+    QStringList arguments{QStringLiteral("--measure")};
+    if (c.withClip)
+        arguments << QStringLiteral("--clip");
     if (qEnvironmentVariableIsSet("LUMEYE_SCREEN_SHOTS"))
         arguments << qEnvironmentVariable("LUMEYE_SCREEN_SHOTS") + "/" + c.name + ".png";
     run.start(QString::fromStdString(gProgram), arguments);
@@ -379,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(EachScreen, WindowScreens, ::testing::ValuesIn(SCREEN_C
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::string(argv[1]) == "--measure")
-        return measure(argc, argv);
+        return measureFirstStart(argc, argv);
     QCoreApplication app(argc, argv);
     gProgram = QCoreApplication::applicationFilePath().toStdString();
     ::testing::InitGoogleTest(&argc, argv);
