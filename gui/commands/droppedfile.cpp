@@ -52,23 +52,6 @@ DroppedFile readFrames(const QString& fileName)
 }
 }  // namespace
 
-bool readFramesFile(const QString& fileName, QByteArray* frames, QString* why)
-{
-    if (readClipFile(fileName, frames, why))
-        return true;
-    // Shorter than two frames, the file was meant as one frame: it is
-    // refused in the words a frame file always was.
-    const QFileInfo file(fileName);
-    if (file.isFile() && file.size() < 2 * FRAME_SIZE) {
-        QByteArray frame(FRAME_SIZE, '\0');
-        if (!readFrameFile(fileName, reinterpret_cast<unsigned char*>(frame.data()), why))
-            return false;
-        *frames = frame;
-        return true;
-    }
-    return false;
-}
-
 DroppedFile readDroppedFile(const QMimeData* data)
 {
     const QList<QUrl> urls = offersFiles(data) ? data->urls() : QList<QUrl>();

@@ -22,12 +22,6 @@ struct DroppedFile {
 // they are is told only on the drop, with its reason when refused.
 bool offersFiles(const QMimeData* data);
 
-// A camera frame or a clip, as Load Image and a drop take them: 1 to
-// MAX_CLIP_FRAMES whole frames. A file shorter than two frames is
-// refused as a frame file is ("has 19,201 bytes, a camera frame has
-// 19,200"), a longer one as a clip.
-bool readFramesFile(const QString& fileName, QByteArray* frames, QString* why);
-
 // One local file per drop: several files, a link that is not a local file
 // or a drop without a file are refused.
 DroppedFile readDroppedFile(const QMimeData* data);

@@ -4,6 +4,7 @@
 #include "userfile.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImage>
 
 #include <cstring>
@@ -64,6 +65,23 @@ bool writeClipFile(const QString& fileName, const QByteArray& frames, bool waitF
         return false;
     }
     return writeOutputFile(fileName, frames, waitForReader, why);
+}
+
+bool readFramesFile(const QString& fileName, QByteArray* frames, QString* why)
+{
+    if (readClipFile(fileName, frames, why))
+        return true;
+    // Shorter than two frames, the file was meant as one frame: it is
+    // refused in the words a frame file always was.
+    const QFileInfo file(fileName);
+    if (file.isFile() && file.size() < 2 * FRAME_SIZE) {
+        QByteArray frame(FRAME_SIZE, '\0');
+        if (!readFrameFile(fileName, reinterpret_cast<unsigned char*>(frame.data()), why))
+            return false;
+        *frames = frame;
+        return true;
+    }
+    return false;
 }
 
 QByteArray pngBytes(const QImage& image)

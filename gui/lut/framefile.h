@@ -38,6 +38,12 @@ bool readClipFile(const QString& fileName, QByteArray* frames, QString* why);
 // MAX_CLIP_FRAMES) by the rule of the output's kind, as writeFrameFile does.
 bool writeClipFile(const QString& fileName, const QByteArray& frames, bool waitForReader, QString* why);
 
+// A camera frame or a clip, as Load Image and a drop take them: 1 to
+// MAX_CLIP_FRAMES whole frames. A file shorter than two frames is
+// refused as a frame file is ("has 19,201 bytes, a camera frame has
+// 19,200"), a longer one as a clip.
+bool readFramesFile(const QString& fileName, QByteArray* frames, QString* why);
+
 // The picture as an opaque PNG file.
 QByteArray pngBytes(const QImage& image);
 bool writePngFile(const QString& fileName, const QImage& image, bool waitForReader, QString* why);

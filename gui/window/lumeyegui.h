@@ -35,6 +35,7 @@
 #include <QWidget>
 
 class CameraTableState;
+class QAbstractButton;
 class ClipCoverage;
 class ClipKeys;
 class ClipRecorder;
@@ -201,6 +202,9 @@ private:
     void sampleSwitched(bool on);
     void clipOpened(bool open);
     void showClassCoverage();
+    // Unchecks a checkable button whose switching on was refused, or whose
+    // work ended by itself.
+    static void switchOffLater(QAbstractButton* button);
     // One frame or a clip, read from a file or dropped: a frame closes the
     // clip open (asking first about an unsaved recording), a clip of
     // several frames takes its place.

@@ -11,8 +11,6 @@
 #include "resultnote.h"
 #include "shownpicture.h"
 
-#include <QTimer>
-
 #include <cstring>
 
 namespace {
@@ -99,7 +97,7 @@ void LumeyeGUI::streamed(const CameraOutcome& outcome, const QByteArray& frame)
     // Record keeps every picture that came, held under the mouse or not; at
     // its bound it ends, as if turned off.
     if (outcome.ok && recorder->recording() && !recorder->add(frame))
-        QTimer::singleShot(0, ui.pushButton_record, [this] { ui.pushButton_record->setChecked(false); });
+        switchOffLater(ui.pushButton_record);
     if (outcome.ok)
         pictures->fromCamera(frame);
     else if (!pictures->holding())
@@ -114,7 +112,7 @@ void LumeyeGUI::streamed(const CameraOutcome& outcome, const QByteArray& frame)
 void LumeyeGUI::streamSwitched(bool on)
 {
     if (on && !closeClip()) {
-        QTimer::singleShot(0, ui.pushButton_stream, [this] { ui.pushButton_stream->setChecked(false); });
+        switchOffLater(ui.pushButton_stream);
         return;
     }
     if (!on && recorder->recording())

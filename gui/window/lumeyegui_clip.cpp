@@ -28,14 +28,14 @@ QString framesText(int frames)
 {
     return frames == 1 ? QStringLiteral("1 frame") : QStringLiteral("%1 frames").arg(QLocale(QLocale::English).toString(frames));
 }
+}  // namespace
 
-// A checkable button whose switching on was refused goes off again once
-// every receiver of its toggle has seen it, so they all end in step.
-void switchOffLater(QAbstractButton* button)
+// Once every receiver of the button's toggle has seen it, so that they all
+// end in step.
+void LumeyeGUI::switchOffLater(QAbstractButton* button)
 {
     QTimer::singleShot(0, button, [button] { button->setChecked(false); });
 }
-}  // namespace
 
 void LumeyeGUI::setUpClip()
 {

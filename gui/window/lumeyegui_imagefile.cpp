@@ -6,7 +6,6 @@
 // built at a desk without a camera, or a clip of frames to step through.
 #include "lumeyegui.h"
 
-#include "droppedfile.h"
 #include "framefile.h"
 #include "openclip.h"
 
