@@ -12,9 +12,6 @@
 #include "datalink.h"
 #include "ptyport.h"
 
-#include <QApplication>
-#include <QProgressDialog>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -41,6 +38,15 @@ double threadCpuMs()
 
 // Ten bit times per byte at 1,000,000 baud.
 const double BYTE_MS = 0.01;
+
+// A caller's progress that only takes the values, as a window's or a text
+// bar's would.
+class QuietProgress : public LinkProgress {
+public:
+    void report(int percent) override { last = percent; }
+    bool stopRequested() override { return false; }
+    int last = -1;
+};
 
 double median(std::vector<double> v)
 {
@@ -106,11 +112,10 @@ void benchLutWrite(int runs)
         DataLinkUSB2Dyn link;
         if (!link.openPort(3))
             return;
-        QProgressDialog dialog;
-        dialog.setRange(0, 100);
+        QuietProgress progress;
         const double cpuStart = threadCpuMs();
         Clock::time_point start = Clock::now();
-        const bool ok = link.writeLut(lut.data(), &dialog);
+        const bool ok = link.writeLut(lut.data(), &progress);
         wall.push_back(msSince(start) / roundTrips);
         cpu.push_back((threadCpuMs() - cpuStart) / roundTrips);
         link.closePort();
@@ -130,11 +135,8 @@ void benchLutWrite(int runs)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int main()
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     double load[3] = {0, 0, 0};
     getloadavg(load, 3);
     printf("load average %.2f %.2f %.2f on %ld processors\n", load[0], load[1], load[2], sysconf(_SC_NPROCESSORS_ONLN));

@@ -5,7 +5,6 @@
 
 #include "bus_hal.h"
 
-#include <QProgressDialog>
 
 static const int LUT_BLOCKS = 64;
 static const int WORDS_PER_BLOCK = 32;
@@ -55,15 +54,15 @@ static bool sendAddress(int address, int limitMs)
     return waitAck(limitMs);
 }
 
-// Shows block progress; true when the user asked to stop, with the dialog's
-// button or, without a dialog, through the thread's hook.
-static bool blockStart(QProgressDialog* progress, int block)
+// Shows block progress; true when the user asked to stop, through the
+// caller's progress or, without one, through the thread's hook.
+static bool blockStart(LinkProgress* progress, int block)
 {
     showProgress(progress, 100 * block / (LUT_BLOCKS - 1));
-    return progress ? progress->wasCanceled() : stopRequested();
+    return progress ? progress->stopRequested() : stopRequested();
 }
 
-bool DataLinkUSB2Dyn::writeLut(const unsigned char* lut, QProgressDialog* progress)
+bool DataLinkUSB2Dyn::writeLut(const unsigned char* lut, LinkProgress* progress)
 {
     if (!enterLutMode(this))
         return false;
@@ -128,7 +127,7 @@ static void endReadMode()
         sendByte('x');
 }
 
-bool DataLinkUSB2Dyn::readLut(unsigned char* lut, QProgressDialog* progress)
+bool DataLinkUSB2Dyn::readLut(unsigned char* lut, LinkProgress* progress)
 {
     if (!enterLutMode(this))
         return false;

@@ -25,7 +25,7 @@ void storeRegion(RegionRecord* record, const unsigned char* data);
 // Stores a banded image (40 bands of four columns, each band row by row)
 // into the column-major frame.  When progress is given it is set to
 // 100 * b / 40 before band b.
-void storeBandedImage(const unsigned char* wire, unsigned char* frame, QProgressDialog* progress);
+void storeBandedImage(const unsigned char* wire, unsigned char* frame, LinkProgress* progress);
 
 // The check message of a camera model code.
 const char* modelMessage(int model);
@@ -46,9 +46,9 @@ void clearCaptureExtraBytes();
 // One byte on its own write call (the LUT transfer mode).
 void sendByte(unsigned char byte);
 
-// Progress of a step: into the dialog when one is given, else to the
+// Progress of a step: to the caller's progress when one is given, else to the
 // calling thread's hook (linkprogress.h), if it has one.
-void showProgress(QProgressDialog* progress, int percent);
+void showProgress(LinkProgress* progress, int percent);
 // True when the calling thread's hook asks the operation to stop; never
 // without a hook.
 bool stopRequested();
