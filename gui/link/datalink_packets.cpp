@@ -57,6 +57,11 @@ void storeBandedImage(const unsigned char* wire, unsigned char* frame, LinkProgr
 
 void sendByte(unsigned char byte) { bus_hal_tx(&byte, 1); }
 
+void sendBytes(std::initializer_list<unsigned char> bytes)
+{
+    bus_hal_tx(bytes.begin(), static_cast<int>(bytes.size()));
+}
+
 void showProgress(LinkProgress* progress, int percent)
 {
     if (progress)

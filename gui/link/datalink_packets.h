@@ -4,6 +4,8 @@
 
 #include "datalink.h"
 
+#include <initializer_list>
+
 // Every reply buffer handed to transfer holds replyLength + REPLY_SLACK
 // bytes.  The short-command transfer stores its data from offset 5 (offset 0
 // for one-byte replies) and accepts up to six bytes beyond those it awaits,
@@ -43,8 +45,10 @@ int takeExtraBytes(int alreadyTaken);
 // Clears the count captureExtraBytes reports (at the start of a capture).
 void clearCaptureExtraBytes();
 
-// One byte on its own write call (the LUT transfer mode).
+// One step of the LUT transfer mode: a command byte alone, or with its
+// address or word, in one write call.
 void sendByte(unsigned char byte);
+void sendBytes(std::initializer_list<unsigned char> bytes);
 
 // Progress of a step: to the caller's progress when one is given, else to the
 // calling thread's hook (linkprogress.h), if it has one.
