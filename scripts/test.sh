@@ -23,6 +23,8 @@ trap 'rm -f "$log"' EXIT
 
 stage "build"
 scripts/build.sh build
+stage "code without widgets stays so"
+scripts/check-layers.sh build
 stage "tests"
 ctest --test-dir build -j"$(nproc)" --output-on-failure --timeout 300 | tee -a "$log"
 stage "tests as an ordinary user"

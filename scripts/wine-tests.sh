@@ -12,7 +12,7 @@ win=$root/build-win
 
 qt_free_suites=(serial/test_serial padwatch/test_zigbee)
 # The Qt-based ones run offscreen.
-qt_suites=(lut/test_lut camera/test_camera commands/test_commands window/test_window link/test_link link/test_link_camsim window_link/test_window_link)
+qt_suites=(lut/test_lut_model lut/test_lut camera/test_camera commands/test_commands window/test_window link/test_link link/test_link_camsim window_link/test_window_link)
 # padwatch.exe on a terminal, driven by a Linux test program.
 padwatch_suite=padwatch/padwatch
 # What Wine cannot show, left out of the Wine runs (they run on Linux):

@@ -36,6 +36,6 @@ bool endsWithPngName(const std::string& name);
 // Decimal or 0x-prefixed hexadecimal, 0 to 255.
 bool parseByteValue(const std::string& text, int* value);
 
-// Runs the command (a QApplication must exist); returns the exit code.
+// Runs the command; returns the exit code.
 // Every command but ports and overlay opens the port first.
 int runCommand(const CliOptions& options);

@@ -8,13 +8,12 @@
 #include "framefile.h"
 #include "lumeye_term.h"
 #include "lutfile.h"
-#include "lutview.h"
+#include "lutmodel.h"
 #include "port_refusal.h"
 #include "resultdrawing.h"
 #include "userfile.h"
 
-#include <QProgressBar>
-#include <QProgressDialog>
+#include <QImage>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,21 +31,27 @@ public:
     ~InterruptScope() { interruptCatchEnd(); }
 };
 
-// A link operation's progress dialog, mirrored as a text bar on stderr when
-// stderr is a terminal.
-class TextProgress {
+// A link operation's progress as a text bar on stderr when stderr is a
+// terminal. During a LUT transfer (an InterruptScope), Ctrl-C is the stop
+// the link looks for between blocks.
+class TextProgress : public LinkProgress {
 public:
-    explicit TextProgress(const char* label) : label_(label), terminal_(stderrIsTerminal())
-    {
-        dialog_.setRange(0, 100);
-        dialog_.setMinimumDuration(100);
-        auto* bar = new QProgressBar;
-        dialog_.setBar(bar);
-        QObject::connect(bar, &QProgressBar::valueChanged, [this](int value) { show(value); });
-    }
-    ~TextProgress() { finish(); }
+    explicit TextProgress(const char* label) : label_(label), terminal_(stderrIsTerminal()) {}
+    ~TextProgress() override { finish(); }
 
-    QProgressDialog* dialog() { return &dialog_; }
+    void report(int percent) override
+    {
+        if (percent == shown_)
+            return;
+        shown_ = percent;
+        draw(percent);
+    }
+    bool stopRequested() override
+    {
+        if (interruptRequested())
+            cancelled_ = true;
+        return cancelled_;
+    }
     bool cancelled() const { return cancelled_; }
 
     void finish()
@@ -57,12 +62,8 @@ public:
     }
 
 private:
-    void show(int value)
+    void draw(int value)
     {
-        if (interruptRequested() && !cancelled_) {
-            cancelled_ = true;
-            dialog_.cancel();
-        }
         if (!terminal_ || value < 0 || value > 100)
             return;
         const int width = 40;
@@ -73,41 +74,35 @@ private:
         drawn_ = true;
     }
 
-    QProgressDialog dialog_;
     const char* label_;
     bool terminal_;
+    int shown_ = -1;
     bool drawn_ = false;
     bool cancelled_ = false;
 };
 
 // The pictures of a clip under one text bar: each picture's own progress
 // (the slower links report it) is its share of the whole.
-class ClipProgress {
+class ClipProgress : public LinkProgress {
 public:
-    explicit ClipProgress(int pictures) : whole_("capture"), pictures_(pictures)
-    {
-        picture_.setRange(0, 100);
-        picture_.setMinimumDuration(100);
-        auto* bar = new QProgressBar;
-        picture_.setBar(bar);
-        QObject::connect(bar, &QProgressBar::valueChanged, [this](int value) {
-            if (value >= 0 && value <= 100)
-                whole_.dialog()->setValue((done_ * 100 + value) / pictures_);
-        });
-    }
+    explicit ClipProgress(int pictures) : whole_("capture"), pictures_(pictures) {}
 
-    // The dialog for the next picture's capture.
-    QProgressDialog* picture() { return &picture_; }
+    // The next picture's capture reports here.
+    void report(int percent) override
+    {
+        if (percent >= 0 && percent <= 100)
+            whole_.report((done_ * 100 + percent) / pictures_);
+    }
+    bool stopRequested() override { return false; }
     void pictureDone()
     {
         ++done_;
-        whole_.dialog()->setValue(done_ * 100 / pictures_);
+        whole_.report(done_ * 100 / pictures_);
     }
     void finish() { whole_.finish(); }
 
 private:
     TextProgress whole_;
-    QProgressDialog picture_;
     int pictures_;
     int done_ = 0;
 };
@@ -188,9 +183,9 @@ int checkOutput(const std::string& name)
 // The frame as the window shows it, in true colour.
 bool renderFrame(const unsigned char* frame, QImage* image)
 {
-    LUTView view;
-    memcpy(view.frameData(), frame, FRAME_SIZE);
-    view.renderFrame(*image);
+    LutModel model;
+    model.setFrame(frame);
+    model.renderFrame(*image);
     return !image->isNull();
 }
 
@@ -367,7 +362,7 @@ int Session::check()
 bool Session::captureFrame(unsigned char* frame)
 {
     TextProgress progress("capture");
-    return link_->captureImage(frame, progress.dialog());
+    return link_->captureImage(frame, &progress);
 }
 
 // Why the last capture failed.  Noise ahead of a picture shifts it: the
@@ -412,7 +407,7 @@ int Session::captureClip()
     ClipProgress progress(count);
     for (int i = 0; i < count; ++i) {
         auto* frame = reinterpret_cast<unsigned char*>(clip.data()) + i * FRAME_SIZE;
-        if (!link_->captureImage(frame, progress.picture())) {
+        if (!link_->captureImage(frame, &progress)) {
             progress.finish();
             return fail("%s", "capture failed on picture " + std::to_string(i + 1) + " of " +
                                   std::to_string(count) + ": " + captureFailure() + "; nothing written");
@@ -427,7 +422,7 @@ int Session::flashLut()
 {
     InterruptScope interrupt;
     TextProgress progress("flash LUT");
-    const bool done = link_->writeLut(lut_, progress.dialog());
+    const bool done = link_->writeLut(lut_, &progress);
     progress.finish();
     if (!done)
         return fail("LUT flash failed: the camera stopped answering");
@@ -441,7 +436,7 @@ int Session::readLut()
     unsigned char lut[LUT_SIZE];
     InterruptScope interrupt;
     TextProgress progress("read LUT");
-    const bool done = link_->readLut(lut, progress.dialog());
+    const bool done = link_->readLut(lut, &progress);
     progress.finish();
     if (!done)
         return fail("LUT read failed: the camera stopped answering");
@@ -490,14 +485,14 @@ int Session::results()
 int Session::saveResultImage(const unsigned char* frame, const RegionTable* regions, const GridResult* grid,
                              const GvgResult* gvg)
 {
-    LUTView view;
-    memcpy(view.frameData(), frame, FRAME_SIZE);
+    LutModel model;
+    model.setFrame(frame);
     QImage image;
-    view.renderFrame(image);
+    model.renderFrame(image);
     if (regions)
-        drawRegions(image, *regions, view);
+        drawRegions(image, *regions, model);
     if (grid)
-        drawGrid(image, *grid, view);
+        drawGrid(image, *grid, model);
     if (gvg)
         drawGvg(image, *gvg);
     return savePng(image, options_.png);
@@ -537,9 +532,9 @@ int Session::factory()
     for (const RegisterWrite& write : factory_.writes) {
         if (!link_->writeRegister(write.address, write.value))
             unanswered.push_back(write.address);
-        progress.dialog()->setValue(write.address * 100 / 160);
+        progress.report(write.address * 100 / 160);
     }
-    progress.dialog()->setValue(100);
+    progress.report(100);
     progress.finish();
     if (!unanswered.empty())
         return fail("%s", factoryOutcomeText(unanswered, factory_.writes.size()));
@@ -572,8 +567,8 @@ std::vector<std::string> Session::overlayPictureNames(int frames, std::string* r
 // of each.  With --png - the one picture goes to standard output alone.
 int Session::overlay()
 {
-    LUTView view;
-    if (const int refused = readLutInput(options_.lut, view.lutData()))
+    LutModel model;
+    if (const int refused = readLutInput(options_.lut, model.lutData()))
         return refused;
     QString why;
     QByteArray clip;
@@ -590,17 +585,17 @@ int Session::overlay()
             return refused;
     const bool printShares = options_.png != "-";
     for (int i = 0; i < frames; ++i) {
-        memcpy(view.frameData(), clip.constData() + i * FRAME_SIZE, FRAME_SIZE);
+        model.setFrame(reinterpret_cast<const unsigned char*>(clip.constData()) + i * FRAME_SIZE);
         if (printShares) {
             std::string line = std::to_string(i + 1);
-            for (const LUTView::ClassCoverage& coverage : view.classCoverage())
+            for (const LutModel::ClassCoverage& coverage : model.classCoverage())
                 line += " " + percentText(coverage.pixels);
             printf("%s\n", line.c_str());
         }
         if (pictures.empty())
             continue;
         QImage image;
-        view.renderOverlay(image);
+        model.renderOverlay(image);
         if (const int failed = savePng(image, pictures[size_t(i)]))
             return failed;
     }

@@ -1,15 +1,17 @@
 // lumeye: scripts a camera from the command line through the same links as
-// the window; progress dialogs of the link operations run offscreen.
+// the window. It uses no widgets and starts no application object: pictures
+// are drawn into images, so it runs with no display and no platform plugin.
 #include "bus_hal_exit.h"
 #include "lumeye_cli.h"
 
-#include <QApplication>
+#include <QString>
+#include <QtGlobal>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-// Qt's own warnings (platform plugin notes and the like) are not for the
+// Qt's own warnings (notes on image formats and the like) are not for the
 // user of a command-line tool; errors still come through.
 static void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& text)
 {
@@ -45,13 +47,6 @@ int main(int argc, char** argv)
         fputs(USAGE_TEXT, stdout);
         return checkedExit(EXIT_OK);
     }
-    // No display is needed unless the user chose a platform.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietQtMessages);
-    // Qt sees only the program name, so no user argument is taken as a Qt option.
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    QApplication app(qtArgc, qtArgv);
     return checkedExit(runCommand(options));
 }

@@ -1,6 +1,6 @@
 #include "resultdrawing.h"
 
-#include "lutview.h"
+#include "lutmodel.h"
 
 #include <QPainter>
 #include <QPen>
@@ -25,14 +25,14 @@ void drawOutline(QPainter& painter, int left, int top, int right, int bottom)
         painter.drawRect(left, top, right - left, bottom - top);
 }
 
-void drawRegionShapes(QPainter& painter, const RegionTable& table, const LUTView& view)
+void drawRegionShapes(QPainter& painter, const RegionTable& table, const LutModel& model)
 {
     for (int k = 1; k < 16; ++k) {
         const RegionRecord& region = table.entry[k];
         if (region.tag == 0)
             continue;
         QPen pen = painter.pen();
-        pen.setColor(view.classColor(region.color));
+        pen.setColor(model.classColor(region.color));
         painter.setPen(pen);
         drawOutline(painter, region.minX, region.minY, region.maxX - 1, region.maxY - 1);
     }
@@ -42,7 +42,7 @@ void drawRegionShapes(QPainter& painter, const RegionTable& table, const LUTView
 // pixels wide); its low nibble is the colour class. Row 0 and column 0 are
 // not drawn. Sizes 1 and 2 give a square of width 0 minus one, handed to
 // the painter as it is.
-void drawGridShapes(QPainter& painter, const GridResult& grid, const LUTView& view)
+void drawGridShapes(QPainter& painter, const GridResult& grid, const LutModel& model)
 {
     for (int r = 1; r < GRID_ROWS; ++r) {
         for (int c = 1; c < GRID_COLUMNS; ++c) {
@@ -51,7 +51,7 @@ void drawGridShapes(QPainter& painter, const GridResult& grid, const LUTView& vi
             if (n == 0)
                 continue;
             QPen pen = painter.pen();
-            pen.setColor(view.classColor(cell & 0x0F));
+            pen.setColor(model.classColor(cell & 0x0F));
             painter.setPen(pen);
             const int left = GRID_CELL * c + 3 - n / 6;
             const int top = GRID_CELL * r + 3 - n / 6;
@@ -102,18 +102,18 @@ QPen resultPen()
 }
 }  // namespace
 
-void drawRegions(QPaintDevice& picture, const RegionTable& table, const LUTView& view)
+void drawRegions(QPaintDevice& picture, const RegionTable& table, const LutModel& model)
 {
     QPainter painter(&picture);
     painter.setPen(resultPen());
-    drawRegionShapes(painter, table, view);
+    drawRegionShapes(painter, table, model);
 }
 
-void drawGrid(QPaintDevice& picture, const GridResult& grid, const LUTView& view)
+void drawGrid(QPaintDevice& picture, const GridResult& grid, const LutModel& model)
 {
     QPainter painter(&picture);
     painter.setPen(resultPen());
-    drawGridShapes(painter, grid, view);
+    drawGridShapes(painter, grid, model);
 }
 
 void drawGvg(QPaintDevice& picture, const GvgResult& gvg)

@@ -5,13 +5,13 @@
 
 #include "camera_types.h"
 
-class LUTView;
+class LutModel;
 class QPaintDevice;
 
 // Records 1..15 whose tag is set, outlined from (minX, minY) to (maxX - 1, maxY - 1).
-void drawRegions(QPaintDevice& picture, const RegionTable& table, const LUTView& view);
+void drawRegions(QPaintDevice& picture, const RegionTable& table, const LutModel& model);
 // Cells of rows 1..23 and columns 1..31 as squares growing with their count.
-void drawGrid(QPaintDevice& picture, const GridResult& grid, const LUTView& view);
+void drawGrid(QPaintDevice& picture, const GridResult& grid, const LutModel& model);
 // Cells holding an edge as a dot displaced across the edge's direction and a
 // line along it.
 void drawGvg(QPaintDevice& picture, const GvgResult& gvg);

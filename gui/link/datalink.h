@@ -3,14 +3,15 @@
 //
 // Text results go into a caller-owned buffer; every operation that writes
 // one takes its capacity and never writes past it (the text is cut and stays
-// zero-terminated).
+// zero-terminated). Long operations report how far they have come, and the
+// LUT transfers learn that the user wants them stopped, through the
+// caller's LinkProgress (linkprogress.h), which may be null. No widgets.
 #pragma once
 
 #include "camera_types.h"
+#include "linkprogress.h"
 
 #include <QStringList>
-
-class QProgressDialog;
 
 // Camera bus identity and the command set.
 const unsigned char CAMERA_ID = 100;
@@ -40,13 +41,13 @@ public:
     virtual bool openPort(int index) = 0;
     virtual void closePort() = 0;
     virtual bool transfer(const unsigned char* packet, int length, unsigned char* reply, int replyLength,
-                          int timeoutMs, QProgressDialog* progress) = 0;
+                          int timeoutMs, LinkProgress* progress) = 0;
     virtual bool checkCamera(char* message, int messageSize) = 0;
-    virtual bool captureImage(unsigned char* frame, QProgressDialog* progress) = 0;
+    virtual bool captureImage(unsigned char* frame, LinkProgress* progress) = 0;
     virtual bool readRegisters(int address, int count, unsigned char* destination) = 0;
     virtual bool writeRegister(int address, int value) = 0;
-    virtual bool writeLut(const unsigned char* lut, QProgressDialog* progress) = 0;
-    virtual bool readLut(unsigned char* lut, QProgressDialog* progress) = 0;
+    virtual bool writeLut(const unsigned char* lut, LinkProgress* progress) = 0;
+    virtual bool readLut(unsigned char* lut, LinkProgress* progress) = 0;
     virtual bool readRegions(RegionTable* table, char* message, int messageSize) = 0;
     virtual bool readGriding(GridResult* result, char* message, int messageSize) = 0;
     virtual bool readGVG(GvgResult* result, char* message, int messageSize) = 0;
@@ -67,13 +68,13 @@ public:
     bool openPort(int index) override;
     void closePort() override;
     bool transfer(const unsigned char* packet, int length, unsigned char* reply, int replyLength, int timeoutMs,
-                  QProgressDialog* progress) override;
+                  LinkProgress* progress) override;
     bool checkCamera(char* message, int messageSize) override;
-    bool captureImage(unsigned char* frame, QProgressDialog* progress) override;
+    bool captureImage(unsigned char* frame, LinkProgress* progress) override;
     bool readRegisters(int address, int count, unsigned char* destination) override;
     bool writeRegister(int address, int value) override;
-    bool writeLut(const unsigned char* lut, QProgressDialog* progress) override;
-    bool readLut(unsigned char* lut, QProgressDialog* progress) override;
+    bool writeLut(const unsigned char* lut, LinkProgress* progress) override;
+    bool readLut(unsigned char* lut, LinkProgress* progress) override;
     bool readRegions(RegionTable* table, char* message, int messageSize) override;
     bool readGriding(GridResult* result, char* message, int messageSize) override;
     bool readGVG(GvgResult* result, char* message, int messageSize) override;
@@ -100,7 +101,7 @@ class DataLinkCM5 : public DataLinkUSB2Dyn {
 public:
     bool scanPorts(QStringList& portList) override;
     bool openPort(int index) override;
-    bool captureImage(unsigned char* frame, QProgressDialog* progress) override;
+    bool captureImage(unsigned char* frame, LinkProgress* progress) override;
 };
 
 // Camera behind a RoboBuilder RBC controller, spoken to in six-byte short
@@ -110,9 +111,9 @@ public:
     bool scanPorts(QStringList& portList) override;
     bool openPort(int index) override;
     bool transfer(const unsigned char* packet, int length, unsigned char* reply, int replyLength, int timeoutMs,
-                  QProgressDialog* progress) override;
+                  LinkProgress* progress) override;
     bool checkCamera(char* message, int messageSize) override;
-    bool captureImage(unsigned char* frame, QProgressDialog* progress) override;
+    bool captureImage(unsigned char* frame, LinkProgress* progress) override;
     bool readRegions(RegionTable* table, char* message, int messageSize) override;
     bool readGriding(GridResult* result, char* message, int messageSize) override;
     bool readGVG(GvgResult* result, char* message, int messageSize) override;

@@ -27,7 +27,7 @@ bool DataLinkCM5::openPort(int index)
     return portOpen;
 }
 
-bool DataLinkCM5::captureImage(unsigned char* frame, QProgressDialog* progress)
+bool DataLinkCM5::captureImage(unsigned char* frame, LinkProgress* progress)
 {
     clearCaptureExtraBytes();
     // Register 16 is set for the duration of one capture, except on model 30.

@@ -1,11 +1,12 @@
 // LUT transfer: after CAM_LUT_MODE the camera takes single command bytes
-// and data bytes straight on the port, acknowledging each step.
+// and data bytes straight on the port, acknowledging each step. Each step's
+// bytes (a command with its address or word) go out in one write: on a USB
+// serial adapter every write may become a transfer of its own.
 #include "datalink.h"
 #include "datalink_packets.h"
 
 #include "bus_hal.h"
 
-#include <QProgressDialog>
 
 static const int LUT_BLOCKS = 64;
 static const int WORDS_PER_BLOCK = 32;
@@ -49,21 +50,19 @@ static bool waitAck(int limitMs)
 
 static bool sendAddress(int address, int limitMs)
 {
-    sendByte('A');
-    sendByte(static_cast<unsigned char>(address & 0xFF));
-    sendByte(static_cast<unsigned char>(address >> 8));
+    sendBytes({'A', static_cast<unsigned char>(address & 0xFF), static_cast<unsigned char>(address >> 8)});
     return waitAck(limitMs);
 }
 
-// Shows block progress; true when the user asked to stop, with the dialog's
-// button or, without a dialog, through the thread's hook.
-static bool blockStart(QProgressDialog* progress, int block)
+// Shows block progress; true when the user asked to stop, through the
+// caller's progress or, without one, through the thread's hook.
+static bool blockStart(LinkProgress* progress, int block)
 {
     showProgress(progress, 100 * block / (LUT_BLOCKS - 1));
-    return progress ? progress->wasCanceled() : stopRequested();
+    return progress ? progress->stopRequested() : stopRequested();
 }
 
-bool DataLinkUSB2Dyn::writeLut(const unsigned char* lut, QProgressDialog* progress)
+bool DataLinkUSB2Dyn::writeLut(const unsigned char* lut, LinkProgress* progress)
 {
     if (!enterLutMode(this))
         return false;
@@ -78,9 +77,7 @@ bool DataLinkUSB2Dyn::writeLut(const unsigned char* lut, QProgressDialog* progre
         }
         for (int w = 0; w < WORDS_PER_BLOCK; ++w) {
             int i = WORDS_PER_BLOCK * b + w;
-            sendByte('w');
-            sendByte(lut[2 * i]);
-            sendByte(lut[2 * i + 1]);
+            sendBytes({'w', lut[2 * i], lut[2 * i + 1]});
             if (!waitAck(WRITE_ACK_MS))
                 return false;
         }
@@ -124,11 +121,10 @@ static bool readWord(unsigned char* lut, int i)
 
 static void endReadMode()
 {
-    for (int k = 0; k < 3; ++k)
-        sendByte('x');
+    sendBytes({'x', 'x', 'x'});
 }
 
-bool DataLinkUSB2Dyn::readLut(unsigned char* lut, QProgressDialog* progress)
+bool DataLinkUSB2Dyn::readLut(unsigned char* lut, LinkProgress* progress)
 {
     if (!enterLutMode(this))
         return false;

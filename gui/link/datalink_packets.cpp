@@ -3,7 +3,6 @@
 #include "bus_hal.h"
 #include "linkprogress.h"
 
-#include <QProgressDialog>
 
 #include <cstring>
 
@@ -42,13 +41,13 @@ void storeRegion(RegionRecord* record, const unsigned char* data)
     record->minY = data[15];
 }
 
-void storeBandedImage(const unsigned char* wire, unsigned char* frame, QProgressDialog* progress)
+void storeBandedImage(const unsigned char* wire, unsigned char* frame, LinkProgress* progress)
 {
     const int bands = FRAME_WIDTH / 4;
     const int bandSize = 4 * FRAME_HEIGHT;
     for (int b = 0; b < bands; ++b) {
         if (progress)
-            progress->setValue(100 * b / bands);
+            progress->report(100 * b / bands);
         const unsigned char* band = wire + bandSize * b;
         for (int y = 0; y < FRAME_HEIGHT; ++y)
             for (int i = 0; i < 4; ++i)
@@ -58,10 +57,15 @@ void storeBandedImage(const unsigned char* wire, unsigned char* frame, QProgress
 
 void sendByte(unsigned char byte) { bus_hal_tx(&byte, 1); }
 
-void showProgress(QProgressDialog* progress, int percent)
+void sendBytes(std::initializer_list<unsigned char> bytes)
+{
+    bus_hal_tx(bytes.begin(), static_cast<int>(bytes.size()));
+}
+
+void showProgress(LinkProgress* progress, int percent)
 {
     if (progress)
-        progress->setValue(percent);
+        progress->report(percent);
     else if (LinkProgress* hook = linkProgressHook())
         hook->report(percent);
 }

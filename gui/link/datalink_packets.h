@@ -4,6 +4,8 @@
 
 #include "datalink.h"
 
+#include <initializer_list>
+
 // Every reply buffer handed to transfer holds replyLength + REPLY_SLACK
 // bytes.  The short-command transfer stores its data from offset 5 (offset 0
 // for one-byte replies) and accepts up to six bytes beyond those it awaits,
@@ -25,7 +27,7 @@ void storeRegion(RegionRecord* record, const unsigned char* data);
 // Stores a banded image (40 bands of four columns, each band row by row)
 // into the column-major frame.  When progress is given it is set to
 // 100 * b / 40 before band b.
-void storeBandedImage(const unsigned char* wire, unsigned char* frame, QProgressDialog* progress);
+void storeBandedImage(const unsigned char* wire, unsigned char* frame, LinkProgress* progress);
 
 // The check message of a camera model code.
 const char* modelMessage(int model);
@@ -43,12 +45,14 @@ int takeExtraBytes(int alreadyTaken);
 // Clears the count captureExtraBytes reports (at the start of a capture).
 void clearCaptureExtraBytes();
 
-// One byte on its own write call (the LUT transfer mode).
+// One step of the LUT transfer mode: a command byte alone, or with its
+// address or word, in one write call.
 void sendByte(unsigned char byte);
+void sendBytes(std::initializer_list<unsigned char> bytes);
 
-// Progress of a step: into the dialog when one is given, else to the
+// Progress of a step: to the caller's progress when one is given, else to the
 // calling thread's hook (linkprogress.h), if it has one.
-void showProgress(QProgressDialog* progress, int percent);
+void showProgress(LinkProgress* progress, int percent);
 // True when the calling thread's hook asks the operation to stop; never
 // without a hook.
 bool stopRequested();

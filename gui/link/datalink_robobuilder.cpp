@@ -8,7 +8,6 @@
 
 #include "bus_hal.h"
 
-#include <QProgressDialog>
 
 #include <vector>
 
@@ -59,7 +58,7 @@ static void replyPlan(int replyLength, int* count, int* offset)
 }
 
 bool DataLinkRoboBuilder::transfer(const unsigned char* packet, int length, unsigned char* reply, int replyLength,
-                                   int timeoutMs, QProgressDialog* progress)
+                                   int timeoutMs, LinkProgress* progress)
 {
     if (!portOpen || length < 2 || length > MAX_PACKET || replyLength < 0)
         return false;
@@ -158,7 +157,7 @@ bool DataLinkRoboBuilder::checkCamera(char* message, int messageSize)
     return true;
 }
 
-bool DataLinkRoboBuilder::captureImage(unsigned char* frame, QProgressDialog* progress)
+bool DataLinkRoboBuilder::captureImage(unsigned char* frame, LinkProgress* progress)
 {
     static const unsigned char CAPTURE[9] = {LEAD_BYTE, 0xFF, 0xFF, CAMERA_ID, 0x02, CAM_CAPTURE_BANDED,
                                              0x00,      0x00, 0x00};

@@ -4,7 +4,6 @@
 
 #include "bus_hal.h"
 
-#include <QProgressDialog>
 
 #include <cstring>
 #include <vector>
@@ -98,7 +97,7 @@ static int takeArrived(unsigned char* reply, int received, int replyLength, bool
 }
 
 bool DataLinkUSB2Dyn::transfer(const unsigned char* packet, int length, unsigned char* reply, int replyLength,
-                               int timeoutMs, QProgressDialog* progress)
+                               int timeoutMs, LinkProgress* progress)
 {
     if (!portOpen || length < 2 || length > MAX_PACKET)
         return false;
@@ -197,7 +196,7 @@ bool DataLinkUSB2Dyn::checkCamera(char* message, int messageSize)
     return true;
 }
 
-bool DataLinkUSB2Dyn::captureImage(unsigned char* frame, QProgressDialog*)
+bool DataLinkUSB2Dyn::captureImage(unsigned char* frame, LinkProgress*)
 {
     clearCaptureExtraBytes();
     unsigned char packet[16];

@@ -1,15 +1,17 @@
-// How a link operation that runs without a progress dialog (in the
-// window's camera worker thread) reports how far it has come and learns
-// that the user wants it stopped.
+// How a link operation reports how far it has come and learns that the
+// user wants it stopped.
 //
-// The hook belongs to the calling thread: a LinkProgressScope installs one
-// for the duration of an operation. The link consults it only where it has
-// no dialog; a caller that passes its own dialog (lumeye) sees the link
-// behave exactly as before.
+// A caller hands its LinkProgress to the operations that take one
+// (transfer, captureImage, writeLut, readLut): they report to it, and the
+// LUT transfers look at stopRequested() between blocks, where a stop ends
+// the transfer cleanly with 'x'. lumeye gives its text progress bar this
+// way, with Ctrl-C as the stop.
 //
-// Where the link looks: every reply it waits for (a stop ends the wait at
-// once and the transfer fails), the LUT transfer's block boundaries (a stop
-// ends the transfer cleanly with 'x', as the dialog's button does), and the
+// A caller may also install one as its thread's hook for the duration of
+// an operation (LinkProgressScope), as the window's camera thread does.
+// The link then reports to the hook where the caller gave no progress of
+// its own, and looks at the hook's stop in more places: every reply it
+// waits for (a stop ends the wait at once and the transfer fails), and the
 // pauses of the result polling and of the controllers' opening.
 #pragma once
 

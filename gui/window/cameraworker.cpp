@@ -201,7 +201,7 @@ CameraOutcome CameraWorker::capture(QByteArray* frame)
     frame->fill('\0', FRAME_SIZE);
     bool ok = false;
     if (start(true))
-        ok = link_->captureImage(bytes(*frame), nullptr);
+        ok = link_->captureImage(bytes(*frame), progress());
     return finish(ok);
 }
 
@@ -209,7 +209,7 @@ CameraOutcome CameraWorker::writeLut(const QByteArray& table)
 {
     bool ok = false;
     if (start(true))
-        ok = link_->writeLut(reinterpret_cast<const unsigned char*>(table.constData()), nullptr);
+        ok = link_->writeLut(reinterpret_cast<const unsigned char*>(table.constData()), progress());
     return finish(ok, true);
 }
 
@@ -218,7 +218,7 @@ CameraOutcome CameraWorker::readLut(QByteArray* table)
     table->fill('\0', LUT_SIZE);
     bool ok = false;
     if (start(true))
-        ok = link_->readLut(bytes(*table), nullptr);
+        ok = link_->readLut(bytes(*table), progress());
     return finish(ok, true);
 }
 
@@ -356,7 +356,7 @@ void CameraWorker::streamStep()
     QByteArray frame(FRAME_SIZE, '\0');
     bool ok = false;
     if (start(false))
-        ok = link_->captureImage(bytes(frame), nullptr);
+        ok = link_->captureImage(bytes(frame), progress());
     const CameraOutcome outcome = finish(ok);
     // Live results: the camera takes its own picture for the regions right
     // after this one, so they are drawn over this one.

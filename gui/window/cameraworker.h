@@ -110,6 +110,9 @@ public:
     void finishUp();
 
 private:
+    // This worker as the progress the link operations report to and take
+    // their stops from (also its thread's hook while an operation runs).
+    LinkProgress* progress() { return this; }
     void report(int percent) override;
     bool stopRequested() override;
     bool stopWanted() const;

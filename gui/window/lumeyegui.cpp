@@ -1,6 +1,7 @@
 #include "lumeyegui.h"
 
 #include "cameratablestate.h"
+#include "lutmodel.h"
 #include "cliprecorder.h"
 #include "openclip.h"
 #include "resultnote.h"
@@ -39,14 +40,13 @@ LumeyeGUI::LumeyeGUI(QWidget* parent) : QWidget(parent)
     session = new CameraSession(this);
     table = new TableDocument(this, ui.lutView, ui.pushButton_undo, ui.pushButton_redo);
     history = table->history();
-    chrome = new WindowChrome(this, ui, session, history->stack());
+    chrome = new WindowChrome(this, ui, session, history->stack(), table->model());
     pictures = new ShownPicture({ui.originalImage, ui.overlayImage}, this);
     cameraTable = new CameraTableState(ui.cameraTableState, this);
     resultNote = new ResultNote(ui.regionTable, this);
     connectSession();
     connect(pictures, &ShownPicture::show, this, &LumeyeGUI::cameraPicture);
     connect(ui.liveResults, &QCheckBox::toggled, this, &LumeyeGUI::liveResultsSwitched);
-    connect(table, &TableDocument::tableReplaced, this, &LumeyeGUI::redrawTable);
     connect(table, &TableDocument::statusText, ui.status, &QLabel::setText);
     connect(ui.pushButton_stream, &QPushButton::toggled, this, &LumeyeGUI::streamSwitched);
 
@@ -66,6 +66,11 @@ LumeyeGUI::LumeyeGUI(QWidget* parent) : QWidget(parent)
 LumeyeGUI::~LumeyeGUI()
 {
     session->shutdown();
+}
+
+LutModel& LumeyeGUI::tableModel() const
+{
+    return *table->model();
 }
 
 void LumeyeGUI::connectSession()

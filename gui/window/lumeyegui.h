@@ -40,6 +40,7 @@ class ClipCoverage;
 class ClipKeys;
 class ClipRecorder;
 class DataLink;
+class LutModel;
 class QCloseEvent;
 class QDragEnterEvent;
 class QDragMoveEvent;
@@ -181,8 +182,12 @@ private:
     // Capture.
     void streamStep();
     void streamSwitched(bool on);
+    // A frame from the camera, a file or a clip goes to the table model,
+    // whose change redraws every view; displayFrame shows the frame as it
+    // stands again.
     void showFrame(const QByteArray& frame);
     void displayFrame();
+    void showCameraImage();
     // Live results: the stream reads the camera's regions after each picture.
     void liveResultsSwitched(bool on);
     void enableStreamControls(bool on);
@@ -191,8 +196,6 @@ private:
     // picture shown; and the note on it.
     QPixmap resultBase(const QByteArray& picture, QString* note);
     void showResult(const QPixmap& drawn, const QString& note);
-    // An undo, a redo or a file replaced the table.
-    void redrawTable();
     // Clips: Record, the clip open and its frames, and the camera's
     // pictures, which show only while no clip is open.
     void setUpClip();
@@ -233,6 +236,10 @@ private:
     CameraSettings settingsOfControls() const;
     void showSettings(const CameraSettings& settings);
 
+    // The table document's model: the table, the frame shown, the class
+    // colours.
+    LutModel& tableModel() const;
+
     TableDocument* table;
     WindowChrome* chrome;
     ClipCoverage* clipCoverage;
@@ -247,4 +254,6 @@ private:
     // 3-D view; (-1, -1) and -1 for none.
     QPoint hoveredPixel{-1, -1};
     int hoveredCell = -1;
+    // The model's frame the camera image shows; 0 before the first.
+    quint64 shownFrameVersion = 0;
 };

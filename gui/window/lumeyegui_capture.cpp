@@ -2,16 +2,15 @@
 // step, keeps the stream going and asks for the single capture that the
 // checked "Sample Image" button wants. The link work runs in the camera
 // session's thread; the tick only decides what to ask for. Captured frames
-// land in the LUT view's frame and are shown in the camera image, the
-// overlay and the table view.
+// go to the table model, whose change redraws the camera image, the overlay
+// and the table view.
 #include "lumeyegui.h"
 
 #include "cliprecorder.h"
+#include "lutmodel.h"
 #include "openclip.h"
 #include "resultnote.h"
 #include "shownpicture.h"
-
-#include <cstring>
 
 namespace {
 const int SETTINGS_PAGE = 1;
@@ -160,17 +159,21 @@ void LumeyeGUI::captured(const CameraOutcome& outcome, const QByteArray& frame)
 
 void LumeyeGUI::showFrame(const QByteArray& frame)
 {
-    std::memcpy(ui.lutView->frameData(), frame.constData(), FRAME_SIZE);
-    displayFrame();
+    tableModel().setFrame(reinterpret_cast<const unsigned char*>(frame.constData()));
 }
 
 void LumeyeGUI::displayFrame()
 {
-    ui.lutView->renderLut();
+    tableModel().frameWritten();
+}
+
+// The camera image follows the model's frame; once it shows a frame, the
+// frame can be saved.
+void LumeyeGUI::showCameraImage()
+{
     QImage image(FRAME_WIDTH, FRAME_HEIGHT, QImage::Format_ARGB32);
-    ui.lutView->renderFrame(image);
+    tableModel().renderFrame(image);
     ui.originalImage->setPixmap(QPixmap::fromImage(image));
-    updateLutImage();
     if (!ui.pushButton_saveImage->isEnabled()) {
         ui.pushButton_saveImage->setEnabled(true);
         chrome->updateControlHints();

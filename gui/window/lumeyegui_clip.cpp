@@ -13,6 +13,7 @@
 #include "clipkeys.h"
 #include "cliprecorder.h"
 #include "framefile.h"
+#include "lutmodel.h"
 #include "openclip.h"
 #include "shownpicture.h"
 
@@ -81,7 +82,7 @@ void LumeyeGUI::showClassCoverage()
 {
     chrome->updateClassCounts(!clip->isOpen());
     if (clip->isOpen())
-        clipCoverage->showSpread(clip->spread(ui.lutView->lutData()), clip->frameCount());
+        clipCoverage->showSpread(clip->spread(tableModel().lutData()), clip->frameCount());
 }
 
 // Record switched on starts the stream if it is not running (closing a

@@ -7,6 +7,7 @@
 #include "lumeyegui.h"
 
 #include "framefile.h"
+#include "lutmodel.h"
 #include "openclip.h"
 
 #include <QFileDialog>
@@ -53,7 +54,7 @@ void LumeyeGUI::saveImageClicked()
     QString why;
     bool saved = false;
     if (chosen == raw) {
-        saved = writeFrameFile(fileName, ui.lutView->frameData(), false, &why);
+        saved = writeFrameFile(fileName, tableModel().frameData(), false, &why);
     } else {
         const QLabel* view = chosen == result    ? ui.resultImage
                              : chosen == overlay ? static_cast<QLabel*>(ui.overlayImage)

@@ -5,6 +5,7 @@
 
 #include "cameratablestate.h"
 #include "lutcolor.h"
+#include "lutmodel.h"
 #include "openclip.h"
 #include "tabledocument.h"
 
@@ -41,12 +42,12 @@ void LumeyeGUI::toggleInterpolate(bool checked)
 
 void LumeyeGUI::lutErase()
 {
-    table->editAs(tr("Erase LUT"), [this] { ui.lutView->clearLut(); });
+    table->editAs(tr("Erase LUT"), [this] { tableModel().clearLut(); });
 }
 
 void LumeyeGUI::eraseColor()
 {
-    table->editAs(tr("Erase Color"), [this] { ui.lutView->clearClass(ui.lutView->currentClass); });
+    table->editAs(tr("Erase Color"), [this] { tableModel().clearClass(ui.lutView->currentClass); });
 }
 
 // Swaps the current class with the one chosen in the combo box; the
@@ -59,21 +60,28 @@ void LumeyeGUI::exchangeColor()
         ui.status->setText(tr("Exchange Color: no cell changed (Background takes part in no exchange)"));
         return;
     }
-    table->editAs(tr("Exchange Color"), [this, current, other] { ui.lutView->exchangeClasses(current, other); });
+    table->editAs(tr("Exchange Color"), [this, current, other] { tableModel().exchangeClasses(current, other); });
 }
 
-// Every change of the table ends here (through lutChanged(), or directly
-// after a load, a read-back or a capture), so the class counts, their
-// spread over a clip open, the read-out under the mouse and whether the
-// camera holds this table follow too.
+// Every change of the table model ends here, through the 3-D view's
+// lutChanged() once it has drawn the change: an edit, another table (a
+// load, a read-back, an undo) or another frame (a capture, a file, a step
+// through a clip). The camera image follows a new frame; the overlay, the
+// class counts, their spread over a clip open, the read-out under the mouse
+// and whether the camera holds this table follow every change.
 void LumeyeGUI::updateLutImage()
 {
+    const LutModel& model = tableModel();
+    if (model.frameVersion() != shownFrameVersion) {
+        shownFrameVersion = model.frameVersion();
+        showCameraImage();
+    }
     QImage image(FRAME_WIDTH, FRAME_HEIGHT, QImage::Format_ARGB32);
-    ui.lutView->renderOverlay(image);
+    model.renderOverlay(image);
     ui.overlayImage->setPixmap(QPixmap::fromImage(image));
     showClassCoverage();
     refreshReadOut();
-    cameraTable->compareWith(ui.lutView->lutData());
+    cameraTable->compareWith(model.lutData());
 }
 
 // The colour under the mouse, and its YCrCb, in the status line.
@@ -99,7 +107,7 @@ void LumeyeGUI::camImageMouseReleased(QMouseEvent* event)
     if (!imageColorAt(ui.originalImage, event, &color))
         return;
     table->editAs(tr("Pick"), [this, color] {
-        ui.lutView->addColor(qRed(color), qGreen(color), qBlue(color), ui.lutView->currentClass, false);
+        tableModel().addColor(qRed(color), qGreen(color), qBlue(color), ui.lutView->currentClass, false);
     });
 }
 
@@ -111,11 +119,4 @@ void LumeyeGUI::saveLutClicked()
 void LumeyeGUI::loadLutClicked()
 {
     table->load();
-}
-
-// An undo or redo shows the table as after any edit.
-void LumeyeGUI::redrawTable()
-{
-    ui.lutView->renderLut();
-    updateLutImage();
 }

@@ -4,12 +4,13 @@
 #include "lumeyegui.h"
 
 #include "cameratablestate.h"
+#include "lutmodel.h"
 #include "tabledocument.h"
 
 namespace {
-QByteArray tableOf(LUTView& view)
+QByteArray tableOf(const LutModel& model)
 {
-    return QByteArray(reinterpret_cast<const char*>(view.lutData()), LUT_SIZE);
+    return QByteArray(reinterpret_cast<const char*>(model.lutData()), LUT_SIZE);
 }
 }  // namespace
 
@@ -18,7 +19,7 @@ QByteArray tableOf(LUTView& view)
 void LumeyeGUI::writeLutClicked()
 {
     if (link)
-        session->writeLut(tableOf(*ui.lutView));
+        session->writeLut(tableOf(tableModel()));
 }
 
 // A transfer stopped part-way ends cleanly and the link reports success,
@@ -40,7 +41,7 @@ void LumeyeGUI::lutWritten(const CameraOutcome& outcome, const QByteArray& sent)
         ui.status->setText(QStringLiteral("LUT Written Successfully"));
         table->flashed(sent);
         cameraTable->cameraHolds(sent);
-        cameraTable->compareWith(ui.lutView->lutData());
+        cameraTable->compareWith(tableModel().lutData());
     }
 }
 

@@ -11,20 +11,22 @@
 #include "lumeyegui.h"
 
 #include "lutcolor.h"
+#include "lutmodel.h"
 #include "resultdrawing.h"
 #include "resultnote.h"
 #include "shownpicture.h"
 
 namespace {
 // The frame shown, as the picture to draw on.
-QPixmap basePicture(const LUTView& view)
+QPixmap basePicture(const LutModel& model)
 {
     QImage image(FRAME_WIDTH, FRAME_HEIGHT, QImage::Format_ARGB32);
-    view.renderFrame(image);
+    model.renderFrame(image);
     return QPixmap::fromImage(image);
 }
 
-// A frame other than the one shown, painted as the LUT view paints its own.
+// A frame other than the one shown, painted as the camera image paints its
+// own.
 QPixmap framePicture(const QByteArray& frame)
 {
     QImage image(FRAME_WIDTH, FRAME_HEIGHT, QImage::Format_ARGB32);
@@ -39,7 +41,7 @@ QPixmap LumeyeGUI::resultBase(const QByteArray& picture, QString* note)
 {
     if (picture.size() != FRAME_SIZE) {
         *note = pictures->ageBeforeResults();
-        return basePicture(*ui.lutView);
+        return basePicture(tableModel());
     }
     pictures->fromCamera(picture);
     *note = tr("picture taken right after these results");
@@ -69,7 +71,7 @@ void LumeyeGUI::regionsRead(const CameraOutcome& outcome, const RegionTable& tab
     if (outcome.ok) {
         QString note;
         QPixmap pixmap = resultBase(picture, &note);
-        drawRegions(pixmap, table, *ui.lutView);
+        drawRegions(pixmap, table, tableModel());
         showResult(pixmap, note);
         chrome->showRegionTable(table);
     }
@@ -88,7 +90,7 @@ void LumeyeGUI::liveRegionsRead(const CameraOutcome& outcome, const RegionTable&
     if (!outcome.ok)
         return;
     QPixmap pixmap = framePicture(frame);
-    drawRegions(pixmap, table, *ui.lutView);
+    drawRegions(pixmap, table, tableModel());
     ui.resultImage->setPixmap(pixmap);
     chrome->showRegionTable(table);
 }
@@ -110,7 +112,7 @@ void LumeyeGUI::gridRead(const CameraOutcome& outcome, const GridResult& grid, c
     } else {
         QString note;
         QPixmap pixmap = resultBase(picture, &note);
-        drawGrid(pixmap, grid, *ui.lutView);
+        drawGrid(pixmap, grid, tableModel());
         showResult(pixmap, note);
         chrome->clearRegionTable();
         ui.status->setText(QStringLiteral(" "));

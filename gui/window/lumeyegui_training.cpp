@@ -50,10 +50,10 @@ void LumeyeGUI::selectRectangle(const QRect& pixels, bool remove)
 {
     const int colorClass = ui.lutView->currentClass;
     const QString name = defaultClassName(colorClass);
-    LUTView::SelectionEdit edit;
+    LutModel::SelectionEdit edit;
     QString done;
     const int changed = table->editNamedAfter([&] {
-        edit = remove ? ui.lutView->removeRectangle(pixels, colorClass) : ui.lutView->addRectangle(pixels, colorClass);
+        edit = remove ? tableModel().removeRectangle(pixels, colorClass) : tableModel().addRectangle(pixels, colorClass);
         done = remove ? QStringLiteral("Remove %1 from %2") : QStringLiteral("Add %1 to %2");
         done = done.arg(pixelsText(edit.pixels), name);
         return done;
@@ -87,9 +87,9 @@ void LumeyeGUI::endPixelReadOut()
 void LumeyeGUI::refreshReadOut()
 {
     if (hoveredPixel.x() >= 0)
-        chrome->showReadOut(pixelReadOut(*ui.lutView, hoveredPixel));
+        chrome->showReadOut(pixelReadOut(tableModel(), hoveredPixel));
     else if (hoveredCell >= 0)
-        chrome->showReadOut(cellReadOut(*ui.lutView, hoveredCell));
+        chrome->showReadOut(cellReadOut(tableModel(), hoveredCell));
     else
         chrome->showReadOut(QString());
 }

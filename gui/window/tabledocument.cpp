@@ -3,6 +3,7 @@
 #include "filechoice.h"
 #include "lutcolor.h"
 #include "lutfile.h"
+#include "lutmodel.h"
 #include "lutview.h"
 #include "tablehistory.h"
 #include "userfile.h"
@@ -23,14 +24,14 @@ QString programName()
 }  // namespace
 
 TableDocument::TableDocument(QWidget* window, LUTView* view, QAbstractButton* undoButton, QAbstractButton* redoButton)
-    : QObject(window), window_(window), view_(view), undoButton_(undoButton), redoButton_(redoButton),
-      history_(new TableHistory(view, this))
+    : QObject(window), window_(window), model_(new LutModel(this)), undoButton_(undoButton),
+      redoButton_(redoButton), history_(new TableHistory(model_, this))
 {
+    view->setModel(model_);
     QUndoStack* stack = history_->stack();
-    // Made after the form's connection to the overlay's redraw, so a change
-    // is recorded once the views show it.
-    connect(view_, &LUTView::lutChanged, this, &TableDocument::recordChange);
-    connect(history_, &TableHistory::tableSwapped, this, &TableDocument::tableReplaced);
+    // An edit is recorded once the views show it (the model tells them
+    // first).
+    connect(model_, &LutModel::edited, this, &TableDocument::recordChange);
     // Undo and redo say which step they took back or brought back.
     connect(history_, &TableHistory::stepUndone, this,
             [this](const QString& text) { emit statusText(tr("Undone: %1").arg(text)); });
@@ -61,7 +62,7 @@ QString changeText(const QString& stepText, int changed)
 }
 }  // namespace
 
-// Every edit through the view ends here. Picks in the 3-D view reach the
+// Every edit of the model ends here. Picks in the 3-D view reach the
 // table without a slot of their own that could name them; the other edits
 // are named by the slot that makes them.
 void TableDocument::recordChange()
@@ -92,7 +93,7 @@ int TableDocument::editNamedAfter(const std::function<QString()>& edit)
 
 void TableDocument::takeCameraTable(const QByteArray& table)
 {
-    std::memcpy(view_->lutData(), table.constData(), LUT_SIZE);
+    model_->setTable(reinterpret_cast<const unsigned char*>(table.constData()));
     history_->record(tr("Read LUT"));
     file_.clear();
     markSaved();
@@ -100,7 +101,7 @@ void TableDocument::takeCameraTable(const QByteArray& table)
 
 void TableDocument::flashed(const QByteArray& table)
 {
-    if (std::memcmp(view_->lutData(), table.constData(), LUT_SIZE) == 0)
+    if (std::memcmp(model_->lutData(), table.constData(), LUT_SIZE) == 0)
         markSaved();
 }
 
@@ -157,7 +158,7 @@ void TableDocument::saveAs()
 void TableDocument::writeTo(const QString& fileName)
 {
     QString why;
-    if (!writeLutFile(fileName, view_->lutData(), false, &why)) {
+    if (!writeLutFile(fileName, model_->lutData(), false, &why)) {
         emit statusText(QStringLiteral("Error Saving LUT: ") + QFileInfo(fileName).fileName() + ' ' + why);
         return;
     }
@@ -194,7 +195,7 @@ bool TableDocument::loadFile(const QString& fileName)
 
 void TableDocument::takeFileTable(const QString& fileName, const unsigned char* table)
 {
-    std::memcpy(view_->lutData(), table, LUT_SIZE);
+    model_->setTable(table);
     rememberFolder(LUT_LOAD_FOLDER, fileName);
     history_->record(tr("Load LUT"));
     matchesFile(fileName);
@@ -208,8 +209,6 @@ void TableDocument::takeFileTable(const QString& fileName, const unsigned char* 
         loaded += QStringLiteral("; %1 cells hold values of 8..255 (no colour class), kept as they are")
                       .arg(QString::fromStdString(groupedNumber(unclassified)));
     emit statusText(loaded);
-    // The table was written directly, without lutChanged().
-    emit tableReplaced();
     emit fileUsed(fileName);
 }
 

@@ -1,8 +1,11 @@
-// The colour table as the user's document: every change of it one undo
+// The colour table as the user's document: it owns the table model (the
+// table, the frame shown and the class colours, lutmodel.h) that the 3-D
+// view and the window's pictures draw; every change of the table one undo
 // step (the Undo and Redo buttons here; the menu's Undo and Redo with their
-// keys follow the same stack), the file it last came from or went to, the window title that names that file
-// and marks unsaved changes with "*", LUT files saved and loaded, and the
-// question before closing over unsaved changes.
+// keys follow the same stack); the file it last came from or went to; the
+// window title that names that file and marks unsaved changes with "*";
+// LUT files saved and loaded; and the question before closing over unsaved
+// changes.
 #pragma once
 
 #include <QByteArray>
@@ -12,6 +15,7 @@
 #include <functional>
 
 class LUTView;
+class LutModel;
 class QAbstractButton;
 class QWidget;
 class TableHistory;
@@ -19,9 +23,12 @@ class TableHistory;
 class TableDocument : public QObject {
     Q_OBJECT
 public:
-    // window: the title's and the dialogs' window.
+    // window: the title's and the dialogs' window; view: the 3-D view,
+    // which shows the document's model from now on.
     TableDocument(QWidget* window, LUTView* view, QAbstractButton* undoButton, QAbstractButton* redoButton);
 
+    // The table, the frame shown and the class colours.
+    LutModel* model() const { return model_; }
     TableHistory* history() const { return history_; }
     bool unsaved() const;
 
@@ -63,9 +70,6 @@ public:
     bool mayClose();
 
 signals:
-    // Undo, redo or a file put another table in place: the views need
-    // redrawing.
-    void tableReplaced();
     // What can be undone or redone changed.
     void historyChanged();
     // For the status line.
@@ -81,7 +85,7 @@ private:
     void writeTo(const QString& fileName);
 
     QWidget* window_;
-    LUTView* view_;
+    LutModel* model_;
     QAbstractButton* undoButton_;
     QAbstractButton* redoButton_;
     TableHistory* history_;

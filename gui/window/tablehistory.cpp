@@ -1,6 +1,6 @@
 #include "tablehistory.h"
 
-#include "lutview.h"
+#include "lutmodel.h"
 
 #include <QUndoCommand>
 
@@ -38,10 +38,10 @@ private:
     bool applied_ = false;
 };
 
-TableHistory::TableHistory(LUTView* view, QObject* parent) : QObject(parent), view_(view)
+TableHistory::TableHistory(LutModel* model, QObject* parent) : QObject(parent), model_(model)
 {
     stack_.setUndoLimit(STEP_LIMIT);
-    std::memcpy(recorded_, view_->lutData(), LUT_SIZE);
+    std::memcpy(recorded_, model_->lutData(), LUT_SIZE);
 }
 
 TableHistory::~TableHistory()
@@ -51,7 +51,7 @@ TableHistory::~TableHistory()
 
 int TableHistory::record(const QString& text)
 {
-    const unsigned char* table = view_->lutData();
+    const unsigned char* table = model_->lutData();
     int changed = 0;
     for (int cell = 0; cell < LUT_SIZE; ++cell)
         changed += table[cell] != recorded_[cell];
@@ -68,8 +68,8 @@ bool TableHistory::unsaved() const { return !stack_.isClean(); }
 
 void TableHistory::swapIn(unsigned char* other)
 {
-    unsigned char* table = view_->lutData();
+    unsigned char* table = model_->lutData();
     std::swap_ranges(table, table + LUT_SIZE, other);
     std::memcpy(recorded_, table, LUT_SIZE);
-    emit tableSwapped();
+    model_->tableWritten();
 }

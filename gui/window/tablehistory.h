@@ -10,7 +10,7 @@
 #include <QObject>
 #include <QUndoStack>
 
-class LUTView;
+class LutModel;
 
 class TableHistory : public QObject {
     Q_OBJECT
@@ -18,7 +18,7 @@ public:
     // The number of steps kept; older ones are dropped.
     static constexpr int STEP_LIMIT = 100;
 
-    explicit TableHistory(LUTView* view, QObject* parent = nullptr);
+    explicit TableHistory(LutModel* model, QObject* parent = nullptr);
     // Quietly: the stack's clearing as it goes is no news to the window,
     // which is being destroyed too.
     ~TableHistory() override;
@@ -34,9 +34,6 @@ public:
     QUndoStack* stack() { return &stack_; }
 
 signals:
-    // An undo or redo has put another table in place; the views need
-    // redrawing.
-    void tableSwapped();
     // The step of this name was taken back, or brought back.
     void stepUndone(const QString& text);
     void stepRedone(const QString& text);
@@ -46,7 +43,7 @@ private:
     // Exchanges the table with other, keeping the record of what is shown.
     void swapIn(unsigned char* other);
 
-    LUTView* view_;
+    LutModel* model_;
     QUndoStack stack_;
     unsigned char recorded_[LUT_SIZE];  // the table as of the last step
 };

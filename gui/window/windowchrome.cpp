@@ -59,8 +59,10 @@ QString modelName(int camModel)
 }
 }  // namespace
 
-WindowChrome::WindowChrome(QWidget* window, Ui::LumeyeGUIClass& form, CameraSession* session, QUndoStack* undo)
-    : QObject(window), window_(window), ui(form), session_(session), undo_(undo), streamRate_(RATE_SPAN_MS)
+WindowChrome::WindowChrome(QWidget* window, Ui::LumeyeGUIClass& form, CameraSession* session, QUndoStack* undo,
+                           const LutModel* model)
+    : QObject(window), window_(window), ui(form), session_(session), undo_(undo), model_(model),
+      streamRate_(RATE_SPAN_MS)
 {
     gate_.setControls({ui.comboBox_port, ui.comboBox_conntype, ui.pushButton_connect, ui.pushButton_checkcamera,
                        ui.pushButton_sample, ui.buttonRegion, ui.buttonGriding, ui.buttonGVG, ui.readLUT, ui.WriteLUT,
@@ -115,7 +117,7 @@ void WindowChrome::setUpDisplay()
         auto* classSwatch = new QLabel(ui.groupBox);
         classSwatch->setObjectName(QStringLiteral("classSwatch%1").arg(k));
         classSwatch->setGeometry(swatchLeft, top + 2, SWATCH_SIZE, SWATCH_SIZE);
-        classSwatch->setPixmap(swatch(ui.lutView->classColor(k), SWATCH_SIZE));
+        classSwatch->setPixmap(swatch(model_->classColor(k), SWATCH_SIZE));
         classCounts_[k] = new QLabel(ui.groupBox);
         classCounts_[k]->setObjectName(QStringLiteral("classCount%1").arg(k));
         classCounts_[k]->setGeometry(swatchLeft + SWATCH_SIZE + 6, top, coverageWidth, 17);
@@ -207,7 +209,7 @@ void WindowChrome::showConnectionState()
 // The class button beside it names the class; the tooltip says it whole.
 void WindowChrome::updateClassCounts(bool withCells)
 {
-    const std::array<LUTView::ClassCoverage, LUTView::CLASS_COUNT> coverage = ui.lutView->classCoverage();
+    const std::array<LutModel::ClassCoverage, LutModel::CLASS_COUNT> coverage = model_->classCoverage();
     for (int k = 0; k < CLASS_COUNT; ++k) {
         const LUTView::ClassCoverage& one = coverage[size_t(k)];
         classCounts_[k]->setText(withCells ? coverageText(QString(), one).trimmed() : shareText(one.share, one.pixels));
@@ -234,7 +236,7 @@ void WindowChrome::showRegionTable(const RegionTable& table)
         ui.regionTable->insertRow(row);
         auto* colorClass = new QTableWidgetItem(region.color < CLASS_COUNT ? defaultClassName(region.color)
                                                                            : QString::number(region.color));
-        colorClass->setIcon(QIcon(swatch(ui.lutView->classColor(region.color), 10)));
+        colorClass->setIcon(QIcon(swatch(model_->classColor(region.color), 10)));
         auto* count = new QTableWidgetItem(QString::number(region.pixelCount));
         count->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto* box = new QTableWidgetItem(

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "controlgate.h"
+#include "lutmodel.h"
 #include "ratemeter.h"
 #include "ui_lumeyegui.h"
 
@@ -36,7 +37,10 @@ public:
     static constexpr const char* TAB_KEY = "window/tab";
     static constexpr int MAX_REMEMBERED_PORT = 255;
 
-    WindowChrome(QWidget* window, Ui::LumeyeGUIClass& ui, CameraSession* session, QUndoStack* undo);
+    // model: the table model, whose class colours and coverage show beside
+    // the class buttons and the region table.
+    WindowChrome(QWidget* window, Ui::LumeyeGUIClass& ui, CameraSession* session, QUndoStack* undo,
+                 const LutModel* model);
 
     // The controls that start a camera operation: every change of their
     // enabled state goes through here.
@@ -95,6 +99,7 @@ private:
     Ui::LumeyeGUIClass& ui;
     CameraSession* session_;
     QUndoStack* undo_;
+    const LutModel* model_;
     ControlGate gate_;
     QTimer* operationDelay_;  // shows the operation once it has run a moment
     QLabel* classCounts_[8];  // beside the class buttons

@@ -1,6 +1,8 @@
 // Result shapes drawn over a frame image: positions and colours.
-#include "lutview.h"
+#include "lutmodel.h"
 #include "resultdrawing.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -16,9 +18,9 @@ protected:
         image.fill(Qt::black);
     }
     QRgb at(int x, int y) const { return image.pixel(x, y) & 0xFFFFFF; }
-    QRgb classRgb(int colorClass) const { return view.classColor(colorClass).rgb() & 0xFFFFFF; }
+    QRgb classRgb(int colorClass) const { return model.classColor(colorClass).rgb() & 0xFFFFFF; }
 
-    LUTView view;
+    LutModel model;
     QImage image;
 };
 
@@ -47,7 +49,7 @@ TEST_F(ResultDrawing, RegionOutlineSpansMinToMaxMinusOne)
     table.entry[0] = r;
     table.entry[0].minX = 100;
     table.entry[0].maxX = 110;
-    drawRegions(image, table, view);
+    drawRegions(image, table, model);
 
     for (auto corner : {QPoint(10, 30), QPoint(19, 30), QPoint(10, 39), QPoint(19, 39)})
         EXPECT_EQ(at(corner.x(), corner.y()), classRgb(1)) << corner.x() << "," << corner.y();
@@ -67,7 +69,7 @@ TEST_F(ResultDrawing, GridSquareGrowsWithTheCountAroundTheCellCentre)
     grid.cell[32 * 20 + 20] = 0x63;  // n = 6: two by two pixels
     grid.cell[0 * 32 + 5] = 0xF1;  // row 0 is not drawn
     grid.cell[5 * 32 + 0] = 0xF1;  // column 0 is not drawn
-    drawGrid(image, grid, view);
+    drawGrid(image, grid, model);
 
     EXPECT_EQ(at(16, 11), classRgb(2));
     EXPECT_EQ(at(20, 15), classRgb(2));

@@ -5,7 +5,7 @@
 #include "datalink.h"
 #include "ptyport.h"
 
-#include <QProgressDialog>
+#include "recorded_progress.h"
 
 #include <gtest/gtest.h>
 
@@ -105,9 +105,8 @@ TEST_P(CamsimLinks, WholeSession)
     {
         SCOPED_TRACE("capture");
         static unsigned char frame[FRAME_SIZE];
-        QProgressDialog dialog;
-        dialog.setRange(0, 100);
-        ASSERT_TRUE(link->captureImage(frame, &dialog));
+        RecordedProgress progress;
+        ASSERT_TRUE(link->captureImage(frame, &progress));
         const CamBytes sent = sim.lastFrame();
         ASSERT_EQ(sent.size(), size_t(FRAME_SIZE));
         EXPECT_EQ(memcmp(frame, sent.data(), FRAME_SIZE), 0);
@@ -130,12 +129,11 @@ TEST_P(CamsimLinks, WholeSession)
         CamBytes table(LUT_SIZE);
         for (auto& entry : table)
             entry = uint8_t(random() % 8);
-        QProgressDialog dialog;
-        dialog.setRange(0, 100);
-        ASSERT_TRUE(link->writeLut(table.data(), &dialog));
+        RecordedProgress progress;
+        ASSERT_TRUE(link->writeLut(table.data(), &progress));
         EXPECT_EQ(sim.lut(), table);
         unsigned char back[LUT_SIZE] = {0};
-        ASSERT_TRUE(link->readLut(back, &dialog));
+        ASSERT_TRUE(link->readLut(back, &progress));
         EXPECT_EQ(CamBytes(back, back + LUT_SIZE), table);
     }
     {
@@ -347,8 +345,8 @@ TEST_P(CamsimLinks, VanishedCameraFailsAtOnce)
     EXPECT_FALSE(link->captureImage(frame, nullptr));
     EXPECT_TRUE(link->portLost());
     unsigned char lut[LUT_SIZE] = {0};
-    QProgressDialog dialog;
-    EXPECT_FALSE(link->readLut(lut, &dialog));
+    RecordedProgress progress;
+    EXPECT_FALSE(link->readLut(lut, &progress));
     link->closePort();
     EXPECT_FALSE(link->portLost());
 }

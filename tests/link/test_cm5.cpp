@@ -4,8 +4,7 @@
 
 #include "bus_hal.h"
 
-#include <QProgressBar>
-#include <QProgressDialog>
+#include "recorded_progress.h"
 
 #include <cstring>
 
@@ -69,14 +68,9 @@ TEST_F(Cm5Wire, CaptureStoresBandsOfFourColumnsAndSetsRegister16Around)
 TEST_F(Cm5Wire, CaptureReportsTheShareReceived)
 {
     play({expect(9, statusPacket(0)), expect(7, pattern(FRAME_SIZE, 22)), expect(9, statusPacket(0))});
-    QProgressDialog dialog;
-    dialog.setRange(0, 100);
-    auto* bar = new QProgressBar;
-    dialog.setBar(bar);
-    int highest = -1;
-    QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) { highest = std::max(highest, v); });
-    ASSERT_TRUE(link.captureImage(frame, &dialog));
-    EXPECT_EQ(highest, 100);
+    RecordedProgress progress;
+    ASSERT_TRUE(link.captureImage(frame, &progress));
+    EXPECT_EQ(progress.highest(), 100);
 }
 
 TEST_F(Cm5Wire, CaptureOnModel30WritesNoRegister)

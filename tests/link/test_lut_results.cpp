@@ -3,9 +3,7 @@
 
 #include "bus_hal.h"
 #include "bus_hal_clock.h"
-
-#include <QProgressBar>
-#include <QProgressDialog>
+#include "recorded_progress.h"
 
 #include <chrono>
 #include <cstring>
@@ -23,10 +21,9 @@ protected:
     void SetUp() override
     {
         openFor(&link, 1000000.0f);
-        dialog.setRange(0, 100);
     }
     DataLinkUSB2Dyn link;
-    QProgressDialog dialog;
+    RecordedProgress progress;
 };
 
 // What writeLut sends for the whole table, in order.
@@ -58,24 +55,13 @@ std::vector<PeerStep> ackWholeWrite()
     return steps;
 }
 
-// Cancels the dialog when its bar reaches the given value.
-void cancelAt(QProgressDialog& dialog, int value)
-{
-    auto* bar = new QProgressBar;
-    dialog.setBar(bar);
-    QObject::connect(bar, &QProgressBar::valueChanged, &dialog, [&dialog, value](int v) {
-        if (v == value)
-            dialog.cancel();
-    });
-}
-
 }  // namespace
 
 TEST_F(LutWire, WriteSendsEveryWordWithAddressAndMarkPerBlock)
 {
     const Bytes lut = pattern(LUT_SIZE, 11);
     play(ackWholeWrite());
-    ASSERT_TRUE(link.writeLut(lut.data(), &dialog));
+    ASSERT_TRUE(link.writeLut(lut.data(), &progress));
     const Bytes wire = sent();
     EXPECT_EQ(wire, writeSequence(lut));
     // Address bytes after block 0 and after block 63.
@@ -88,13 +74,13 @@ TEST_F(LutWire, CancelBeforeTheFirstBlockEndsCleanly)
 {
     const Bytes lut = pattern(LUT_SIZE, 12);
     play({expect(7, STAR), expect(1, ACK), expect(3, ACK)});
-    dialog.cancel();
-    EXPECT_TRUE(link.writeLut(lut.data(), &dialog));
+    progress.stop();
+    EXPECT_TRUE(link.writeLut(lut.data(), &progress));
     EXPECT_EQ(toHex(sent()), "78 FF FF 64 02 10 89 65 41 80 00 78");
 
     play({expect(7, STAR), expect(3, ACK)});
     unsigned char back[LUT_SIZE] = {0};
-    EXPECT_TRUE(link.readLut(back, &dialog));
+    EXPECT_TRUE(link.readLut(back, &progress));
     EXPECT_EQ(toHex(sent()), "78 FF FF 64 02 10 89 41 80 00 78 78 78");
 }
 
@@ -102,8 +88,8 @@ TEST_F(LutWire, CancelBetweenBlocksStopsAfterTheBlockInHand)
 {
     const Bytes lut = pattern(LUT_SIZE, 13);
     play(ackWholeWrite());
-    cancelAt(dialog, 50);  // shown before block 32 (100 * 32 / 63)
-    EXPECT_TRUE(link.writeLut(lut.data(), &dialog));
+    progress.stopAt(50);  // shown before block 32 (100 * 32 / 63)
+    EXPECT_TRUE(link.writeLut(lut.data(), &progress));
     Bytes expected = writeSequence(lut);
     expected.resize(11 + 32 * 100);
     expected.push_back('x');
@@ -114,12 +100,12 @@ TEST_F(LutWire, WrongLutModeAnswerSendsNothingMore)
 {
     play({expect(7, {'?'})});
     const Bytes lut(LUT_SIZE, 0);
-    EXPECT_FALSE(link.writeLut(lut.data(), &dialog));
+    EXPECT_FALSE(link.writeLut(lut.data(), &progress));
     EXPECT_EQ(toHex(sent()), "78 FF FF 64 02 10 89");
 
     play({expect(7, {'#'})});
     unsigned char back[LUT_SIZE];
-    EXPECT_FALSE(link.readLut(back, &dialog));
+    EXPECT_FALSE(link.readLut(back, &progress));
     EXPECT_EQ(toHex(sent()), "78 FF FF 64 02 10 89");
 }
 
@@ -130,7 +116,7 @@ TEST_F(LutWire, MissingAcknowledgementAbandonsTheWriteWithoutX)
     const Bytes lut = pattern(LUT_SIZE, 14);
     BusCounter start;
     bus_hal_start(&start);
-    EXPECT_FALSE(link.writeLut(lut.data(), &dialog));
+    EXPECT_FALSE(link.writeLut(lut.data(), &progress));
     EXPECT_GE(elapsedMs(&start), 1000.0);
     Bytes expected = writeSequence(lut);
     expected.resize(11 + 6);
@@ -145,7 +131,7 @@ TEST_F(LutWire, ReadTakesEachWordHighByteFirst)
         steps.push_back(expect(1, {table[size_t(2 * i + 1)], table[size_t(2 * i)]}));
     play(steps);
     unsigned char back[LUT_SIZE] = {0};
-    ASSERT_TRUE(link.readLut(back, &dialog));
+    ASSERT_TRUE(link.readLut(back, &progress));
     EXPECT_EQ(Bytes(back, back + LUT_SIZE), table);
     const Bytes wire = sent();
     Bytes expected = hexBytes("78 FF FF 64 02 10 89 41 80 00");
@@ -160,7 +146,7 @@ TEST_F(LutWire, ReadMissingWordFailsKeepingTheWordsBefore)
     play(steps);
     unsigned char back[LUT_SIZE];
     memset(back, 0xEE, sizeof back);
-    EXPECT_FALSE(link.readLut(back, &dialog));
+    EXPECT_FALSE(link.readLut(back, &progress));
     EXPECT_EQ(toHex(Bytes(back, back + 4)), "11 22 EE EE");
     EXPECT_EQ(toHex(sent()), "78 FF FF 64 02 10 89 41 80 00 52 52");
 }
@@ -193,7 +179,7 @@ TEST_F(LutWire, AnswersThatArrivedCountHoweverLateTheLinkLooks)
     unsigned char back[LUT_SIZE];
     memset(back, 0xEE, sizeof back);
     bus_hal_set_counter_source(busyMachineClock);
-    const bool read = link.readLut(back, &dialog);
+    const bool read = link.readLut(back, &progress);
     bus_hal_set_counter_source(nullptr);
     EXPECT_FALSE(read);
     EXPECT_EQ(toHex(sent()), "78 FF FF 64 02 10 89 41 80 00 52 52");

@@ -4,8 +4,7 @@
 
 #include "bus_hal.h"
 
-#include <QProgressBar>
-#include <QProgressDialog>
+#include "recorded_progress.h"
 
 #include <cstring>
 #include <memory>
@@ -203,14 +202,10 @@ TEST_P(ShortWire, CaptureStoresBandsFromOffsetFiveWithProgressPerBand)
 {
     const Bytes image = pattern(FRAME_SIZE, 31);
     play({expect("FF FE 0F 00 00 0F", image)});
-    QProgressDialog dialog;
-    dialog.setRange(0, 100);
-    auto* bar = new QProgressBar;
-    dialog.setBar(bar);
-    std::vector<int> values;
-    QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) { values.push_back(v); });
+    RecordedProgress progress;
     static unsigned char frame[FRAME_SIZE];
-    ASSERT_TRUE(link->captureImage(frame, &dialog));
+    ASSERT_TRUE(link->captureImage(frame, &progress));
+    const std::vector<int>& values = progress.values;
     EXPECT_EQ(toHex(sent()), "FF FE 0F 00 00 0F");
     EXPECT_EQ(frame[120 * 4], image[480]);
     EXPECT_EQ(frame[FRAME_SIZE - 1], image[FRAME_SIZE - 1]);
@@ -226,7 +221,7 @@ TEST_P(ShortWire, CaptureStoresBandsFromOffsetFiveWithProgressPerBand)
     EXPECT_EQ(bands[39], 97);
 }
 
-TEST_P(ShortWire, CaptureWithoutDialogStillFillsTheFrame)
+TEST_P(ShortWire, CaptureWithoutProgressStillFillsTheFrame)
 {
     const Bytes image = pattern(FRAME_SIZE, 32);
     play({expect(6, image)});
@@ -252,10 +247,10 @@ TEST_P(ShortWire, RegistersTravelAsShortCommands)
 TEST_P(ShortWire, LutModeGoesAsShortCommandThenBytesPassUnchanged)
 {
     play({expect(6, STAR), expect(1, {1}), expect(3, {1})});
-    QProgressDialog dialog;
-    dialog.cancel();
+    RecordedProgress progress;
+    progress.stop();
     const Bytes lut(LUT_SIZE, 0);
-    EXPECT_TRUE(link->writeLut(lut.data(), &dialog));
+    EXPECT_TRUE(link->writeLut(lut.data(), &progress));
     EXPECT_EQ(toHex(sent()), "FF FE 10 89 00 19 65 41 80 00 78");
 }
 

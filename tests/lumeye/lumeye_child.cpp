@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 
 std::string makeWorkFolder(const std::string& prefix)
@@ -54,14 +55,19 @@ struct ExecArguments {
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        // Qt's offscreen plugin drops its screens at exit; not ours to report.
+        // lumeye needs no display and no platform plugin: it gets neither.
         for (char** variable = environ; *variable; ++variable)
-            if (std::strncmp(*variable, "ASAN_OPTIONS=", 13) != 0)
+            if (!startsWithAny(*variable, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="}))
                 envp.push_back(*variable);
-        envp.push_back(const_cast<char*>(NO_LEAK_CHECK));
         envp.push_back(nullptr);
     }
-    static constexpr const char* NO_LEAK_CHECK = "ASAN_OPTIONS=detect_leaks=0";
+    static bool startsWithAny(const char* variable, std::initializer_list<const char*> names)
+    {
+        for (const char* name : names)
+            if (std::strncmp(variable, name, std::strlen(name)) == 0)
+                return true;
+        return false;
+    }
     std::vector<char*> argv;
     std::vector<char*> envp;
 };

@@ -1,27 +1,17 @@
-// The camera image and overlay renderings, the camera image view's mouse
-// signals and the port list's announcement before it opens.
-#include "camimageview.h"
+// The camera image and overlay renderings of the table model.
 #include "lut_test_util.h"
-#include "lutview.h"
-#include "portcombobox.h"
-
-#include <QAbstractItemView>
-#include <QApplication>
-#include <QMouseEvent>
+#include "lutmodel.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <vector>
-
 namespace {
-QImage rendered(const LUTView& view, bool overlay)
+QImage rendered(const LutModel& model, bool overlay)
 {
     QImage image(160, 120, QImage::Format_ARGB32);
     if (overlay)
-        view.renderOverlay(image);
+        model.renderOverlay(image);
     else
-        view.renderFrame(image);
+        model.renderFrame(image);
     return image;
 }
 
@@ -38,11 +28,11 @@ void expectUniformAfterFirstPixel(const QImage& image, QRgb color)
 
 TEST(LutImages, EmptyFrameShowsCellZeroEverywhere)
 {
-    LUTView view;
-    const QImage frame = rendered(view, false);
+    LutModel model;
+    const QImage frame = rendered(model, false);
     expectUniformAfterFirstPixel(frame, 0xFF000000 | qRgb(0, 132, 0));
     EXPECT_EQ(frame.pixel(0, 0), 0xFF000000 | cellRgb(0, 0, FIRST_PIXEL_CB));
-    EXPECT_EQ(rendered(view, true), frame);
+    EXPECT_EQ(rendered(model, true), frame);
 }
 
 struct OverlayCase {
@@ -58,21 +48,21 @@ TEST(LutImages, OverlayPaintsClassifiedPixels)
     const OverlayCase cases[] = {{0, cellColor},  {1, 0xFF00FFFF}, {3, 0xFF808000},
                                  {7, 0xFF00FF00}, {9, 0xFF000000}, {255, 0xFF000000}};
     for (const OverlayCase& c : cases) {
-        LUTView view;
-        fillFrame(view.frameData(), 11, 6);
-        view.lutData()[lutIndex(11, 6, 6)] = c.entry;
-        expectUniformAfterFirstPixel(rendered(view, true), c.color);
-        expectUniformAfterFirstPixel(rendered(view, false), cellColor);
+        LutModel model;
+        fillFrame(model.frameData(), 11, 6);
+        model.lutData()[lutIndex(11, 6, 6)] = c.entry;
+        expectUniformAfterFirstPixel(rendered(model, true), c.color);
+        expectUniformAfterFirstPixel(rendered(model, false), cellColor);
     }
 }
 
 TEST(LutImages, PixelPositionsFollowTheColumnMajorFrame)
 {
-    LUTView view;
-    fillFrame(view.frameData(), 8, 8);
-    framePixel(view.frameData(), 37, 91) = 0xF8;  // odd column: Y 15, Cb 8
-    framePixel(view.frameData(), 38, 91) = 0x08;  // even column: Y 0, Cr 8
-    const QImage image = rendered(view, false);
+    LutModel model;
+    fillFrame(model.frameData(), 8, 8);
+    framePixel(model.frameData(), 37, 91) = 0xF8;  // odd column: Y 15, Cb 8
+    framePixel(model.frameData(), 38, 91) = 0x08;  // even column: Y 0, Cr 8
+    const QImage image = rendered(model, false);
     EXPECT_EQ(image.pixel(37, 91), 0xFF000000 | cellRgb(15, 8, 8));
     EXPECT_EQ(image.pixel(38, 91), 0xFF000000 | cellRgb(0, 8, 8));
     EXPECT_EQ(image.pixel(91, 37), 0xFF000000 | cellRgb(8, 8, 8));
@@ -80,104 +70,9 @@ TEST(LutImages, PixelPositionsFollowTheColumnMajorFrame)
 
 TEST(LutImages, ImageOfAnotherShapeIsReplaced)
 {
-    LUTView view;
+    LutModel model;
     QImage image(10, 10, QImage::Format_RGB16);
-    view.renderOverlay(image);
+    model.renderOverlay(image);
     EXPECT_EQ(image.size(), QSize(160, 120));
     EXPECT_EQ(image.format(), QImage::Format_ARGB32);
-}
-
-TEST(CamImageViewMouse, ReportsMovesWithoutButtonsAndReleases)
-{
-    CamImageView view;
-    EXPECT_TRUE(view.testAttribute(Qt::WA_MouseTracking));
-    CamImageView labelled(QStringLiteral("text"));
-    EXPECT_TRUE(labelled.testAttribute(Qt::WA_MouseTracking));
-    EXPECT_EQ(labelled.text(), "text");
-
-    std::vector<QMouseEvent*> moved, released;
-    QObject::connect(&view, &CamImageView::mouseMoved, [&](QMouseEvent* e) { moved.push_back(e); });
-    QObject::connect(&view, &CamImageView::mouseReleased, [&](QMouseEvent* e) { released.push_back(e); });
-
-    QMouseEvent move(QEvent::MouseMove, QPointF(12.5, 7.25), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&view, &move);
-    EXPECT_EQ(moved, std::vector<QMouseEvent*>{&move});
-    EXPECT_TRUE(released.empty());
-
-    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(3, 4), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&view, &up);
-    EXPECT_EQ(released, std::vector<QMouseEvent*>{&up});
-    EXPECT_EQ(moved.size(), 1u);
-}
-
-// A mouse position is rounded to the screen pixel (halves upward), then
-// divided by the zoom: every screen pixel of a camera pixel's square finds
-// it, and nothing left of, above, right of or below the image is inside.
-TEST(PixelImageViewMapping, ScreenPixelsFindTheirCameraPixel)
-{
-    struct Case {
-        int zoom;
-        QPointF position;
-        bool inside;
-        QPoint pixel;
-    };
-    const Case cases[] = {
-        {1, QPointF(12.5, 7.49), true, QPoint(13, 7)},    {1, QPointF(159.49, 119.49), true, QPoint(159, 119)},
-        {1, QPointF(159.5, 0), false, QPoint()},          {3, QPointF(-0.5, 0), true, QPoint(0, 0)},
-        {3, QPointF(-0.51, 0), false, QPoint()},          {3, QPointF(0, -0.51), false, QPoint()},
-        {3, QPointF(2.49, 2.49), true, QPoint(0, 0)},     {3, QPointF(2.5, 2.5), true, QPoint(1, 1)},
-        {3, QPointF(479.49, 359.49), true, QPoint(159, 119)}, {3, QPointF(479.5, 10), false, QPoint()},
-        {4, QPointF(639, 479), true, QPoint(159, 119)},   {4, QPointF(10, 480), false, QPoint()},
-    };
-    PixelImageView view;
-    for (const Case& c : cases) {
-        view.setZoom(c.zoom);
-        QPoint pixel(-7, -7);
-        EXPECT_EQ(view.imagePixelAt(c.position, &pixel), c.inside)
-            << c.zoom << "x at " << c.position.x() << "," << c.position.y();
-        if (c.inside) {
-            EXPECT_EQ(pixel, c.pixel) << c.zoom << "x at " << c.position.x() << "," << c.position.y();
-        }
-    }
-}
-
-TEST(PixelImageViewMapping, ZoomStaysBetweenOneAndFour)
-{
-    PixelImageView view;
-    EXPECT_EQ(view.zoom(), 1);
-    for (const int asked : {0, -2, 2, 4, 9}) {
-        view.setZoom(asked);
-        EXPECT_EQ(view.zoom(), std::max(1, std::min(asked, 4))) << asked;
-    }
-}
-
-// The list announces itself before it opens, so a receiver can refill it
-// and the popup shows the fresh items; focus alone announces nothing.
-TEST(PortComboBoxPopup, AnnouncesEachOpeningBeforeTheList)
-{
-    PortComboBox ports;
-    ports.show();
-    int announcements = 0;
-    bool listShownAtAnnouncement = true;
-    QObject::connect(&ports, &PortComboBox::gotFocus, [&] {
-        ++announcements;
-        listShownAtAnnouncement = ports.view()->isVisible();
-        ports.clear();
-        ports.addItems({"COM3", "COM7"});
-    });
-
-    ports.setFocus();
-    QApplication::processEvents();
-    EXPECT_EQ(announcements, 0);
-
-    ports.showPopup();
-    EXPECT_EQ(announcements, 1);
-    EXPECT_FALSE(listShownAtAnnouncement);
-    EXPECT_EQ(ports.count(), 2);
-    EXPECT_TRUE(ports.view()->isVisible());
-    ports.hidePopup();
-
-    ports.showPopup();
-    EXPECT_EQ(announcements, 2);
-    ports.hidePopup();
 }

@@ -1,28 +1,26 @@
-// The table edits of the LUT view: picks with and without interpolation,
-// clearing and exchanging classes, and when each signals and re-renders.
+// The table edits of the table model: picks with and without
+// interpolation, clearing and exchanging classes, and when each signals;
+// frames and tables set from elsewhere.
 #include "lut_test_util.h"
-#include "lutview.h"
+#include "lutmodel.h"
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <vector>
 
 namespace {
-const QRgb GREY = 0xFF808080;
+struct LutModelEdits : ::testing::Test {
+    LutModel model;
+    QSignalSpy changed{&model, &LutModel::changed};
+    QSignalSpy edited{&model, &LutModel::edited};
+    unsigned char* lut = model.lutData();
 
-struct LutModel : ::testing::Test {
-    LUTView view;
-    QSignalSpy changed{&view, SIGNAL(lutChanged())};
-    unsigned char* lut = view.lutData();
-
-    bool rendered() const { return view.viewPixmap().toImage().pixel(0, 0) != GREY; }
     void pickCell(int y, int cr, int cb, int colorClass, bool interpolate)
     {
         const QRgb color = cellRgb(y, cr, cb);
-        view.addColor(qRed(color), qGreen(color), qBlue(color), colorClass, interpolate);
+        model.addColor(qRed(color), qGreen(color), qBlue(color), colorClass, interpolate);
     }
     std::vector<int> cellsHolding(int value) const
     {
@@ -35,52 +33,50 @@ struct LutModel : ::testing::Test {
 };
 }  // namespace
 
-TEST_F(LutModel, StartsEmptyWithClassColours)
+TEST_F(LutModelEdits, StartsEmptyWithClassColours)
 {
-    EXPECT_EQ(view.currentClass, 0);
-    EXPECT_FALSE(view.interpolate);
     EXPECT_EQ(cellsHolding(0).size(), 4096u);
     for (int i = 0; i < 19200; ++i)
-        ASSERT_EQ(view.frameData()[i], 0);
+        ASSERT_EQ(model.frameData()[i], 0);
     const QColor colors[8] = {Qt::black,       Qt::cyan,  Qt::red,  Qt::darkYellow,
                               Qt::darkMagenta, Qt::white, Qt::blue, Qt::green};
     for (int c = 0; c < 8; ++c)
-        EXPECT_EQ(view.classColor(c), colors[c]) << c;
-    EXPECT_FALSE(view.classColor(8).isValid());
-    EXPECT_FALSE(view.classColor(255).isValid());
-    EXPECT_FALSE(view.classColor(-1).isValid());
-    EXPECT_FALSE(rendered());
+        EXPECT_EQ(model.classColor(c), colors[c]) << c;
+    EXPECT_FALSE(model.classColor(8).isValid());
+    EXPECT_FALSE(model.classColor(255).isValid());
+    EXPECT_FALSE(model.classColor(-1).isValid());
+    EXPECT_EQ(model.frameVersion(), 0u);
 }
 
-TEST_F(LutModel, BlackPickChangesNothingAndSignalsNothing)
+TEST_F(LutModelEdits, BlackPickChangesNothingAndSignalsNothing)
 {
-    view.addColor(0, 0, 0, 3, true);
+    model.addColor(0, 0, 0, 3, true);
     EXPECT_EQ(changed.count(), 0);
-    EXPECT_FALSE(rendered());
+    EXPECT_EQ(edited.count(), 0);
     EXPECT_EQ(cellsHolding(0).size(), 4096u);
 }
 
-TEST_F(LutModel, PickTakesTheFirstCellOfThatColour)
+TEST_F(LutModelEdits, PickTakesTheFirstCellOfThatColour)
 {
-    view.addColor(0, 132, 0, 2, false);
+    model.addColor(0, 132, 0, 2, false);
     EXPECT_EQ(cellsHolding(2), std::vector<int>{lutIndex(0, 0, 0)});
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_TRUE(rendered());
+    EXPECT_EQ(edited.count(), 1);
 }
 
-TEST_F(LutModel, UnmatchedColourLeavesTableButSignalsAndRenders)
+TEST_F(LutModelEdits, UnmatchedColourLeavesTableButSignals)
 {
     for (const QRgb color : {qRgb(255, 0, 0), qRgb(1, 1, 1)}) {
-        view.addColor(qRed(color), qGreen(color), qBlue(color), 4, false);
+        model.addColor(qRed(color), qGreen(color), qBlue(color), 4, false);
         EXPECT_EQ(cellsHolding(0).size(), 4096u);
     }
-    view.addColor(300, 132, 0, 4, false);  // no channel beyond 255 aliases into a cell
+    model.addColor(300, 132, 0, 4, false);  // no channel beyond 255 aliases into a cell
     EXPECT_EQ(cellsHolding(0).size(), 4096u);
     EXPECT_EQ(changed.count(), 3);
-    EXPECT_TRUE(rendered());
+    EXPECT_EQ(edited.count(), 3);
 }
 
-TEST_F(LutModel, InterpolationFillsTheSegmentToEachCellOfTheClass)
+TEST_F(LutModelEdits, InterpolationFillsTheSegmentToEachCellOfTheClass)
 {
     lut[lutIndex(0, 0, 15)] = 3;
     pickCell(0, 0, 0, 3, true);
@@ -94,7 +90,7 @@ TEST_F(LutModel, InterpolationFillsTheSegmentToEachCellOfTheClass)
 // Worked by hand: from the centre of (7, 7, 7) in sixteenths, sixteen
 // steps of (-5, -7, -7) towards (2, 0, 0) and of (-2, -2, -2) towards
 // (5, 5, 5); each point marks the cell it falls in.
-TEST_F(LutModel, InterpolationStepsAcrossEveryComponent)
+TEST_F(LutModelEdits, InterpolationStepsAcrossEveryComponent)
 {
     lut[lutIndex(2, 0, 0)] = 1;
     lut[lutIndex(5, 5, 5)] = 1;
@@ -105,13 +101,13 @@ TEST_F(LutModel, InterpolationStepsAcrossEveryComponent)
                                                   lutIndex(7, 7, 7)}));
 }
 
-TEST_F(LutModel, InterpolationWithoutOtherCellsSetsOnlyThePick)
+TEST_F(LutModelEdits, InterpolationWithoutOtherCellsSetsOnlyThePick)
 {
     pickCell(9, 4, 11, 5, true);
     EXPECT_EQ(cellsHolding(5), std::vector<int>{lutIndex(9, 4, 11)});
 }
 
-TEST_F(LutModel, ClassZeroErasesOneCellAndNeverInterpolates)
+TEST_F(LutModelEdits, ClassZeroErasesOneCellAndNeverInterpolates)
 {
     lut[lutIndex(0, 0, 15)] = 3;
     lut[lutIndex(0, 0, 4)] = 3;
@@ -120,7 +116,7 @@ TEST_F(LutModel, ClassZeroErasesOneCellAndNeverInterpolates)
     EXPECT_EQ(cellsHolding(0).size(), 4095u);
 }
 
-TEST_F(LutModel, InterpolationOverwritesOtherClassesAndDropsTopBits)
+TEST_F(LutModelEdits, InterpolationOverwritesOtherClassesAndDropsTopBits)
 {
     lut[lutIndex(0, 0, 15)] = 3;
     lut[lutIndex(0, 0, 7)] = 5;
@@ -131,86 +127,101 @@ TEST_F(LutModel, InterpolationOverwritesOtherClassesAndDropsTopBits)
     EXPECT_EQ(cellsHolding(5).size(), 0u);
 }
 
-TEST_F(LutModel, ExchangeSwapsTwoClassesInOnePass)
+TEST_F(LutModelEdits, ExchangeSwapsTwoClassesInOnePass)
 {
     const unsigned char before[] = {2, 5, 3, 0, 7, 200, 5, 2, 130};
     const unsigned char after[] = {5, 2, 3, 0, 7, 72, 2, 5, 2};
     std::copy(std::begin(before), std::end(before), lut);
-    view.exchangeClasses(2, 5);
+    model.exchangeClasses(2, 5);
     for (size_t i = 0; i < sizeof before; ++i)
         EXPECT_EQ(lut[i], after[i]) << "entry " << i;
     EXPECT_EQ(changed.count(), 1);
 }
 
-TEST_F(LutModel, ExchangeOfAClassWithItselfChangesNoClass)
+TEST_F(LutModelEdits, ExchangeOfAClassWithItselfChangesNoClass)
 {
     const unsigned char before[] = {4, 4, 1, 0, 135};
     std::copy(std::begin(before), std::end(before), lut);
-    view.exchangeClasses(4, 4);
+    model.exchangeClasses(4, 4);
     const unsigned char after[] = {4, 4, 1, 0, 7};
     for (size_t i = 0; i < sizeof before; ++i)
         EXPECT_EQ(lut[i], after[i]) << "entry " << i;
     EXPECT_EQ(changed.count(), 1);
 }
 
-TEST_F(LutModel, ClearClassZeroesOneClassOnly)
+TEST_F(LutModelEdits, ClearClassZeroesOneClassOnly)
 {
     lut[10] = 6;
     lut[20] = 6;
     lut[30] = 1;
     lut[40] = 9;
-    view.clearClass(6);
+    model.clearClass(6);
     EXPECT_EQ(cellsHolding(6).size(), 0u);
     EXPECT_EQ(lut[30], 1);
     EXPECT_EQ(lut[40], 9);
-    view.clearClass(0);
+    model.clearClass(0);
     EXPECT_EQ(lut[30], 1);
     EXPECT_EQ(changed.count(), 2);
 }
 
-TEST_F(LutModel, ClearLutZeroesEverything)
+TEST_F(LutModelEdits, ClearLutZeroesEverything)
 {
     std::fill(lut, lut + LUT_SIZE, 7);
     lut[0] = 250;
-    view.clearLut();
+    model.clearLut();
     EXPECT_EQ(cellsHolding(0).size(), 4096u);
     EXPECT_EQ(changed.count(), 1);
 }
 
-TEST_F(LutModel, ClassesOutsideTheEightAreRefused)
+TEST_F(LutModelEdits, ClassesOutsideTheEightAreRefused)
 {
     lut[lutIndex(0, 0, 0)] = 2;
-    view.addColor(0, 132, 0, 8, false);
-    view.addColor(0, 132, 0, -1, true);
-    view.exchangeClasses(2, 200);
-    view.clearClass(130);
+    model.addColor(0, 132, 0, 8, false);
+    model.addColor(0, 132, 0, -1, true);
+    model.exchangeClasses(2, 200);
+    model.clearClass(130);
     EXPECT_EQ(lut[lutIndex(0, 0, 0)], 2);
     EXPECT_EQ(changed.count(), 0);
 }
 
-// A pick and an unmatched pick signal before the view is redrawn; clearing
-// and exchanging redraw first. A receiver sees the view as it stood.
-TEST_F(LutModel, SignalAndRenderOrderPerOperation)
+// The views redraw on changed(); the undo history records on edited(),
+// which comes after, once the views show the change. A frame or a table
+// set from elsewhere is no edit: the caller names it.
+TEST_F(LutModelEdits, EditsSignalChangedThenEditedAndReplacementsOnlyChanged)
 {
-    struct Case {
-        const char* name;
-        std::function<void(LUTView&)> edit;
-        bool renderedBeforeSignal;
-    };
-    const Case cases[] = {
-        {"pick", [](LUTView& v) { v.addColor(0, 132, 0, 1, false); }, false},
-        {"unmatched pick", [](LUTView& v) { v.addColor(255, 0, 0, 1, false); }, false},
-        {"clear table", [](LUTView& v) { v.clearLut(); }, true},
-        {"clear class", [](LUTView& v) { v.clearClass(1); }, true},
-        {"exchange", [](LUTView& v) { v.exchangeClasses(1, 2); }, true},
-    };
-    for (const Case& c : cases) {
-        LUTView fresh;
-        bool renderedAtSignal = false;
-        QObject::connect(&fresh, &LUTView::lutChanged,
-                         [&] { renderedAtSignal = fresh.viewPixmap().toImage().pixel(0, 0) != GREY; });
-        c.edit(fresh);
-        EXPECT_EQ(renderedAtSignal, c.renderedBeforeSignal) << c.name;
-        EXPECT_NE(fresh.viewPixmap().toImage().pixel(0, 0), GREY) << c.name;
-    }
+    std::vector<const char*> order;
+    QObject::connect(&model, &LutModel::changed, [&] { order.push_back("changed"); });
+    QObject::connect(&model, &LutModel::edited, [&] { order.push_back("edited"); });
+    model.clearClass(1);
+    EXPECT_EQ(order, (std::vector<const char*>{"changed", "edited"}));
+
+    order.clear();
+    unsigned char table[LUT_SIZE];
+    std::fill(table, table + LUT_SIZE, 3);
+    model.setTable(table);
+    EXPECT_EQ(cellsHolding(3).size(), 4096u);
+    unsigned char frame[19200];
+    fillFrame(frame, 5, 9);
+    model.setFrame(frame);
+    EXPECT_EQ(model.frameData()[100], 5 * 16 + 9);
+    model.frameWritten();
+    model.tableWritten();
+    EXPECT_EQ(order, (std::vector<const char*>{"changed", "changed", "changed", "changed"}));
+    EXPECT_EQ(model.frameVersion(), 2u);
+}
+
+// The pixels per cell follow each frame set or announced.
+TEST_F(LutModelEdits, CellCountsFollowTheFrame)
+{
+    EXPECT_EQ(model.cellPixelCount(lutIndex(0, 0, 0)), 19200 - 1);
+    unsigned char frame[19200];
+    fillFrame(frame, 5, 9);
+    model.setFrame(frame);
+    EXPECT_EQ(model.cellPixelCount(lutIndex(5, 9, 9)), 19200 - 1);
+    EXPECT_EQ(model.cellPixelCount(lutIndex(0, 0, 0)), 0);
+    fillFrame(model.frameData(), 2, 1);
+    model.frameWritten();
+    EXPECT_EQ(model.cellPixelCount(lutIndex(2, 1, 1)), 19200 - 1);
+    EXPECT_EQ(model.cellPixelCount(-1), 0);
+    EXPECT_EQ(model.cellPixelCount(LUT_SIZE), 0);
 }

@@ -1,7 +1,7 @@
 // Table edits over a rectangle of frame pixels, and the per-class coverage
 // of the table and the frame.
 #include "lut_test_util.h"
-#include "lutview.h"
+#include "lutmodel.h"
 
 #include <QSignalSpy>
 
@@ -31,24 +31,18 @@ const RectCase RECT_CASES[] = {
 // A captured-looking frame of scattered cells and a table holding every
 // class, plus values that are no class.
 struct LutSelection : ::testing::Test {
-    LUTView view;
-    unsigned char* lut = view.lutData();
-    const unsigned char* frame = view.frameData();
+    LutModel model;
+    unsigned char* lut = model.lutData();
+    const unsigned char* frame = model.frameData();
 
     void SetUp() override
     {
-        fillScattered(view.frameData(), 7);
+        fillScattered(model.frameData(), 7);
+        model.frameWritten();
         for (int i = 0; i < LUT_SIZE; ++i)
             lut[i] = static_cast<unsigned char>(i * 7 % 11);  // 0..10
     }
     std::vector<unsigned char> table() const { return std::vector<unsigned char>(lut, lut + LUT_SIZE); }
-    std::vector<unsigned char> freshRender()
-    {
-        const QImage shown = view.viewPixmap().toImage();
-        view.renderLut();
-        EXPECT_EQ(view.viewPixmap().toImage(), shown) << "the edit left the 3-D view out of date";
-        return table();
-    }
 };
 }  // namespace
 
@@ -65,13 +59,12 @@ TEST_F(LutSelection, AddGivesEveryPixelsCellTheClass)
                 cells.insert(referenceCell(frame, x, y));
             }
 
-        QSignalSpy changed(&view, &LUTView::lutChanged);
-        const LUTView::SelectionEdit edit = view.addRectangle(c.asked, 3);
+        QSignalSpy changed(&model, &LutModel::changed);
+        const LutModel::SelectionEdit edit = model.addRectangle(c.asked, 3);
         EXPECT_EQ(changed.count(), 1);
         EXPECT_EQ(table(), expected);
         EXPECT_EQ(edit.pixels, c.inside.width() * c.inside.height());
         EXPECT_EQ(edit.cells, static_cast<int>(cells.size()));
-        freshRender();
     }
 }
 
@@ -96,8 +89,8 @@ TEST_F(LutSelection, RemoveTakesThePixelsCellsOutOfTheClass)
                 }
             }
 
-        QSignalSpy changed(&view, &LUTView::lutChanged);
-        const LUTView::SelectionEdit edit = view.removeRectangle(c.asked, 4);
+        QSignalSpy changed(&model, &LutModel::changed);
+        const LutModel::SelectionEdit edit = model.removeRectangle(c.asked, 4);
         EXPECT_EQ(changed.count(), 1);
         EXPECT_EQ(table(), expected);
         EXPECT_EQ(edit.pixels, pixels);
@@ -105,7 +98,6 @@ TEST_F(LutSelection, RemoveTakesThePixelsCellsOutOfTheClass)
         if (c.inside.width() * c.inside.height() > 100) {
             EXPECT_GT(edit.cells, 0) << "the fixture should hold the class inside the rectangle";
         }
-        freshRender();
     }
 }
 
@@ -113,7 +105,7 @@ TEST_F(LutSelection, RemoveTakesThePixelsCellsOutOfTheClass)
 TEST_F(LutSelection, AddingBackgroundErasesTheCells)
 {
     const QRect area(30, 30, 20, 20);
-    view.addRectangle(area, 0);
+    model.addRectangle(area, 0);
     for (int y = 30; y < 50; ++y)
         for (int x = 30; x < 50; ++x)
             ASSERT_EQ(lut[referenceCell(frame, x, y)], 0) << x << "," << y;
@@ -137,9 +129,9 @@ TEST_F(LutSelection, NothingToEditChangesAndEmitsNothing)
     const std::vector<unsigned char> before = table();
     for (const Refused& c : cases) {
         SCOPED_TRACE(c.name);
-        QSignalSpy changed(&view, &LUTView::lutChanged);
-        const LUTView::SelectionEdit edit =
-            c.remove ? view.removeRectangle(c.rect, c.colorClass) : view.addRectangle(c.rect, c.colorClass);
+        QSignalSpy changed(&model, &LutModel::changed);
+        const LutModel::SelectionEdit edit =
+            c.remove ? model.removeRectangle(c.rect, c.colorClass) : model.addRectangle(c.rect, c.colorClass);
         EXPECT_EQ(changed.count(), 0);
         EXPECT_EQ(edit.pixels, 0);
         EXPECT_EQ(edit.cells, 0);
@@ -152,8 +144,8 @@ TEST_F(LutSelection, NothingToEditChangesAndEmitsNothing)
 TEST_F(LutSelection, RemovingAClassTheRectangleLacksStillSignalsOnce)
 {
     std::memset(lut, 2, LUT_SIZE);
-    QSignalSpy changed(&view, &LUTView::lutChanged);
-    const LUTView::SelectionEdit edit = view.removeRectangle(QRect(5, 5, 40, 40), 6);
+    QSignalSpy changed(&model, &LutModel::changed);
+    const LutModel::SelectionEdit edit = model.removeRectangle(QRect(5, 5, 40, 40), 6);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(edit.pixels, 0);
     EXPECT_EQ(std::count(lut, lut + LUT_SIZE, 2), LUT_SIZE);
@@ -161,15 +153,15 @@ TEST_F(LutSelection, RemovingAClassTheRectangleLacksStillSignalsOnce)
 
 namespace {
 // The coverage as the test counts it from the frame and the table.
-void expectCoverage(const LUTView& view)
+void expectCoverage(const LutModel& model)
 {
-    const unsigned char* lut = view.lutData();
-    const std::array<LUTView::ClassCoverage, LUTView::CLASS_COUNT> coverage = view.classCoverage();
-    for (int k = 0; k < LUTView::CLASS_COUNT; ++k) {
+    const unsigned char* lut = model.lutData();
+    const std::array<LutModel::ClassCoverage, LutModel::CLASS_COUNT> coverage = model.classCoverage();
+    for (int k = 0; k < LutModel::CLASS_COUNT; ++k) {
         int pixels = 0;
         for (int y = 0; y < 120; ++y)
             for (int x = 0; x < 160; ++x)
-                pixels += lut[referenceCell(view.frameData(), x, y)] == k;
+                pixels += lut[referenceCell(model.frameData(), x, y)] == k;
         EXPECT_EQ(coverage[k].cells, std::count(lut, lut + LUT_SIZE, k)) << "class " << k;
         EXPECT_EQ(coverage[k].pixels, pixels) << "class " << k;
         EXPECT_DOUBLE_EQ(coverage[k].share, pixels / 19200.0) << "class " << k;
@@ -179,25 +171,25 @@ void expectCoverage(const LUTView& view)
 
 TEST_F(LutSelection, CoverageCountsCellsAndPixelsPerClass)
 {
-    expectCoverage(view);
-    view.addRectangle(QRect(20, 10, 60, 50), 5);
-    expectCoverage(view);
-    view.removeRectangle(QRect(40, 30, 60, 50), 5);
-    expectCoverage(view);
-    view.clearLut();
-    expectCoverage(view);
+    expectCoverage(model);
+    model.addRectangle(QRect(20, 10, 60, 50), 5);
+    expectCoverage(model);
+    model.removeRectangle(QRect(40, 30, 60, 50), 5);
+    expectCoverage(model);
+    model.clearLut();
+    expectCoverage(model);
 }
 
 // A flat frame: one class covers the whole frame but its first pixel, which
 // has no Cb sample of its own.
 TEST(LutCoverage, FlatFrameIsCoveredByItsCellsClass)
 {
-    LUTView view;
-    fillFrame(view.frameData(), 9, 5);
-    view.lutData()[lutIndex(9, 5, 5)] = 6;
-    const std::array<LUTView::ClassCoverage, LUTView::CLASS_COUNT> coverage = view.classCoverage();
+    LutModel model;
+    fillFrame(model.frameData(), 9, 5);
+    model.lutData()[lutIndex(9, 5, 5)] = 6;
+    const std::array<LutModel::ClassCoverage, LutModel::CLASS_COUNT> coverage = model.classCoverage();
     EXPECT_EQ(coverage[6].cells, 1);
     EXPECT_EQ(coverage[6].pixels, 19199);
     EXPECT_EQ(coverage[0].pixels, 1);
-    expectCoverage(view);
+    expectCoverage(model);
 }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -94,6 +95,41 @@ TEST(LutViewRender, EmptyFrameDrawsOneSquareAndTheAxes)
     EXPECT_EQ(image.pixel(300, 22), AXIS_CR);
     EXPECT_EQ(image.pixel(250, 200), AXIS_Y);
     EXPECT_EQ(boundsOfColor(image, AXIS_CB), QRect(250, 22, 1, 1));
+}
+
+// The view draws the model it is given, and every change of that model
+// (an edit, another frame, another table) before it says lutChanged(): a
+// receiver sees the view as it now stands. A model that goes first leaves
+// the view with a model of its own.
+TEST(LutViewRender, DrawsEachChangeOfItsModelBeforeSignalling)
+{
+    LUTView view;
+    auto* model = new LutModel;
+    view.setModel(model);
+    EXPECT_EQ(view.model(), model);
+    EXPECT_EQ(view.lutData(), model->lutData());
+    QImage atSignal;
+    QObject::connect(&view, &LUTView::lutChanged, [&] { atSignal = viewImage(view); });
+    unsigned char frame[19200];
+    fillFrame(frame, 9, 5);
+    const std::function<void()> changes[] = {
+        [&] { model->setFrame(frame); },
+        [&] { model->addColor(qRed(cellRgb(9, 5, 5)), qGreen(cellRgb(9, 5, 5)), qBlue(cellRgb(9, 5, 5)), 2, false); },
+        [&] { model->exchangeClasses(2, 6); },
+        [&] { model->clearLut(); },
+    };
+    for (const auto& change : changes) {
+        atSignal = QImage();
+        change();
+        const QImage shown = viewImage(view);
+        view.renderLut();
+        EXPECT_EQ(atSignal, viewImage(view)) << "signalled before the change was drawn";
+        EXPECT_EQ(shown, viewImage(view));
+    }
+    EXPECT_NE(boundsOfColor(viewImage(view), 0xFF000000 | cellRgb(9, 5, 5)), QRect());
+    delete model;
+    EXPECT_NE(view.model(), model);
+    view.clearLut();  // on the view's own model; the sanitizer build sees any use of the one gone
 }
 
 // Painting only copies the rendered view, which has the widget's size.

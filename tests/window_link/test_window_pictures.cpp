@@ -75,7 +75,7 @@ QImage regionsOn(const QByteArray& frame, const RegionTable& table, const LUTVie
     QImage image(FRAME_WIDTH, FRAME_HEIGHT, QImage::Format_ARGB32);
     painter.renderFrame(image);
     QPixmap pixmap = QPixmap::fromImage(image);
-    drawRegions(pixmap, table, colors);
+    drawRegions(pixmap, table, *colors.model());
     return pixmap.toImage().convertToFormat(QImage::Format_RGB32);
 }
 

@@ -8,6 +8,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -200,6 +201,10 @@ void CamSim::setFaults(const CamSimFaults& faults)
 
 void CamSim::serve()
 {
+    // A paced reply waits for its line time: without this, each wait would
+    // also take the system's default timer slack (50 us), five times the
+    // line time of the one-byte answers of a LUT transfer.
+    prctl(PR_SET_TIMERSLACK, 1UL);
     uint8_t buf[4096];
     while (!stopRequested_ && fd_ >= 0) {
         pollfd p{fd_, POLLIN, 0};

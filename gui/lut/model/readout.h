@@ -4,7 +4,7 @@
 // name.
 #pragma once
 
-#include "lutview.h"
+#include "lutmodel.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,15 +22,15 @@ QString entryClassName(int entry, const QStringList& names = QStringList());
 // table cell, and its class, e.g.
 // "x 37, y 91 · RGB 200, 100, 50 · Y 8, Cr 11, Cb 5 · Color 2".
 // Empty outside the frame.
-QString pixelReadOut(const LUTView& view, const QPoint& pixel, const QStringList& names = QStringList());
+QString pixelReadOut(const LutModel& model, const QPoint& pixel, const QStringList& names = QStringList());
 
 // A cell of the 3-D view: its Y, Cr and Cb, its pixels in the frame and its
 // class, e.g. "Y 8, Cr 11, Cb 5 · 412 pixels · Color 2". Empty for no cell.
-QString cellReadOut(const LUTView& view, int cell, const QStringList& names = QStringList());
+QString cellReadOut(const LutModel& model, int cell, const QStringList& names = QStringList());
 
 // A class's coverage beside its button, e.g. "Orange 412 cells · 7.3 %"; a
 // share too small to show as 0.1 % but not nothing reads "< 0.1 %".
-QString coverageText(const QString& name, const LUTView::ClassCoverage& coverage);
+QString coverageText(const QString& name, const LutModel::ClassCoverage& coverage);
 
 // A share of a frame's pixels as the coverage shows it: "7.3 %", or
 // "< 0.1 %" for a share too small to show but not nothing.

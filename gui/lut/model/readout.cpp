@@ -25,31 +25,31 @@ QString defaultClassName(int colorClass)
 
 QString entryClassName(int entry, const QStringList& names)
 {
-    if (entry <= 0 || entry >= LUTView::CLASS_COUNT)
+    if (entry <= 0 || entry >= LutModel::CLASS_COUNT)
         return QStringLiteral("no class");
     return entry < names.size() && !names[entry].isEmpty() ? names[entry] : defaultClassName(entry);
 }
 
-QString pixelReadOut(const LUTView& view, const QPoint& pixel, const QStringList& names)
+QString pixelReadOut(const LutModel& model, const QPoint& pixel, const QStringList& names)
 {
-    const int cell = view.frameCellAt(pixel);
+    const int cell = model.frameCellAt(pixel);
     if (cell < 0)
         return QString();
     const QRgb color = cellColorTable()[cell];
     return QStringLiteral("x %1, y %2").arg(pixel.x()).arg(pixel.y()) + SEPARATOR +
            QStringLiteral("RGB %1, %2, %3").arg(qRed(color)).arg(qGreen(color)).arg(qBlue(color)) + SEPARATOR +
-           cellComponents(cell) + SEPARATOR + entryClassName(view.lutData()[cell], names);
+           cellComponents(cell) + SEPARATOR + entryClassName(model.lutData()[cell], names);
 }
 
-QString cellReadOut(const LUTView& view, int cell, const QStringList& names)
+QString cellReadOut(const LutModel& model, int cell, const QStringList& names)
 {
     if (cell < 0 || cell >= LUT_SIZE)
         return QString();
-    return cellComponents(cell) + SEPARATOR + counted(view.cellPixelCount(cell), "pixel", "pixels") + SEPARATOR +
-           entryClassName(view.lutData()[cell], names);
+    return cellComponents(cell) + SEPARATOR + counted(model.cellPixelCount(cell), "pixel", "pixels") + SEPARATOR +
+           entryClassName(model.lutData()[cell], names);
 }
 
-QString coverageText(const QString& name, const LUTView::ClassCoverage& coverage)
+QString coverageText(const QString& name, const LutModel::ClassCoverage& coverage)
 {
     return name + ' ' + counted(coverage.cells, "cell", "cells") + SEPARATOR + shareText(coverage.share, coverage.pixels);
 }

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 
 namespace {
 const int VIEW_WIDTH = 500;  // the size the drawing is made for
@@ -19,17 +18,11 @@ const int MOVE_INTERVAL_MS = 30;   // rotation steps are taken at most this ofte
 // A resize counts as settled once the size has stayed this long: longer
 // than the steps of a resize drag, short enough not to be noticed after it.
 const int SETTLE_MS = 150;
-const unsigned char MARK = 0x80;   // top bit: entry already handled in this pass
 const double DEGREE = 3.1415926536 / 180;
 // Axis names: light tints of the axis colours that are no cell's colour.
 const QRgb AXIS_NAME_Y = 0xFF80FF80;
 const QRgb AXIS_NAME_CR = 0xFFFF8080;
 const QRgb AXIS_NAME_CB = 0xFF8080FF;
-
-bool isClass(int value)
-{
-    return value >= 0 && value <= 7;
-}
 
 int roundHalfUp(qreal value)
 {
@@ -65,186 +58,35 @@ LUTView::LUTView(QWidget* parent)
     setMouseTracking(true);
     currentClass = 0;
     interpolate = false;
-    std::memset(lut, 0, sizeof lut);
-    std::memset(frame, 0, sizeof frame);
-    std::memset(cellCounts, 0, sizeof cellCounts);
-
-    const Qt::GlobalColor colors[8] = {Qt::black,       Qt::cyan,  Qt::red,  Qt::darkYellow,
-                                       Qt::darkMagenta, Qt::white, Qt::blue, Qt::green};
-    for (int i = 0; i < 8; ++i)
-        classColors[i] = QColor(colors[i]);
-    // Values 8..255 are no class: their colours stay invalid and draw black.
-    for (int i = 0; i < 256; ++i)
-        classRgb[i] = classColors[i].isValid() ? classColors[i].rgb() : qRgb(0, 0, 0);
+    connect(&ownModel_, &LutModel::changed, this, &LUTView::modelChanged);
 }
 
-unsigned char* LUTView::lutData()
+void LUTView::setModel(LutModel* model)
 {
-    return lut;
+    if (!model || model == model_)
+        return;
+    disconnect(model_, nullptr, this, nullptr);
+    model_ = model;
+    connect(model_, &LutModel::changed, this, &LUTView::modelChanged);
+    connect(model_, &QObject::destroyed, this, [this] {
+        model_ = &ownModel_;
+        connect(&ownModel_, &LutModel::changed, this, &LUTView::modelChanged);
+    });
+    if (rendered)
+        renderLut();
 }
 
-unsigned char* LUTView::frameData()
+// Every change of the model shown redraws the view first, then tells the
+// window, whose other views follow.
+void LUTView::modelChanged()
 {
-    return frame;
-}
-
-QColor LUTView::classColor(int colorClass) const
-{
-    if (colorClass < 0 || colorClass > 255)
-        return QColor();
-    return classColors[colorClass];
+    renderLut();
+    emit lutChanged();
 }
 
 void LUTView::addColor(int red, int green, int blue, int colorClass, bool interpolate)
 {
-    if (!isClass(colorClass))
-        return;
-    // Black is the view's background, not a pick.
-    if (red == 0 && green == 0 && blue == 0)
-        return;
-    const bool inRange = red >= 0 && red <= 255 && green >= 0 && green <= 255 && blue >= 0 && blue <= 255;
-    const int cell = inRange ? firstCellWithColor(qRgb(red, green, blue)) : -1;
-    if (cell < 0) {
-        emit lutChanged();
-        renderLut();
-        return;
-    }
-    if (colorClass != 0 && interpolate)
-        interpolateTowards(cell, colorClass);
-    lut[cell] = static_cast<unsigned char>(colorClass);
-    emit lutChanged();
-    renderLut();
-}
-
-// Draws a line of the class from the picked cell towards every cell that
-// already holds it, marking the cells passed with the top bit so that they do
-// not become line ends themselves later in the same pass.
-void LUTView::interpolateTowards(int cell, int colorClass)
-{
-    const int ny = cell >> 8, ncr = (cell >> 4) & 0x0F, ncb = cell & 0x0F;
-    const unsigned char marked = static_cast<unsigned char>(colorClass + MARK);
-    for (int end = 0; end < LUT_SIZE; ++end) {
-        if (lut[end] != colorClass)
-            continue;
-        const int dy = (end >> 8) - ny, dcr = ((end >> 4) & 0x0F) - ncr, dcb = (end & 0x0F) - ncb;
-        // Positions in sixteenths of a cell, starting at the picked cell's
-        // centre; 16 steps reach the end cell's centre, which is not marked.
-        int py = 16 * ny + 8, pcr = 16 * ncr + 8, pcb = 16 * ncb + 8;
-        for (int step = 0; step < 16; ++step) {
-            lut[lutIndex(py / 16, pcr / 16, pcb / 16)] = marked;
-            py += dy;
-            pcr += dcr;
-            pcb += dcb;
-        }
-    }
-    clearMarks();
-}
-
-void LUTView::clearMarks()
-{
-    for (unsigned char& entry : lut)
-        entry &= static_cast<unsigned char>(~MARK);
-}
-
-void LUTView::clearLut()
-{
-    std::memset(lut, 0, sizeof lut);
-    renderLut();
-    emit lutChanged();
-}
-
-void LUTView::clearClass(int colorClass)
-{
-    if (!isClass(colorClass))
-        return;
-    for (unsigned char& entry : lut)
-        if (entry == colorClass)
-            entry = 0;
-    renderLut();
-    emit lutChanged();
-}
-
-void LUTView::exchangeClasses(int a, int b)
-{
-    if (!isClass(a) || !isClass(b))
-        return;
-    // Marked in one pass so that a swapped entry is not swapped back.
-    for (unsigned char& entry : lut) {
-        if (entry == a)
-            entry = static_cast<unsigned char>(b + MARK);
-        else if (entry == b)
-            entry = static_cast<unsigned char>(a + MARK);
-    }
-    clearMarks();
-    renderLut();
-    emit lutChanged();
-}
-
-LUTView::SelectionEdit LUTView::addRectangle(const QRect& pixels, int colorClass)
-{
-    return editRectangle(pixels, colorClass, false);
-}
-
-LUTView::SelectionEdit LUTView::removeRectangle(const QRect& pixels, int colorClass)
-{
-    return editRectangle(pixels, colorClass, true);
-}
-
-// One scan of the frame: the running chroma makes each pixel's cell depend
-// on the pixel before it, so the rectangle is picked out of the whole scan.
-// A cell is edited at its first pixel in the rectangle; its later pixels
-// only count.
-LUTView::SelectionEdit LUTView::editRectangle(const QRect& pixels, int colorClass, bool remove)
-{
-    SelectionEdit edit;
-    const QRect inside = pixels.intersected(QRect(0, 0, FRAME_WIDTH, FRAME_HEIGHT));
-    if (!isClass(colorClass) || inside.isEmpty())
-        return edit;
-    const unsigned char value = static_cast<unsigned char>(colorClass);
-    bool edited[LUT_SIZE] = {};
-    forEachFrameCell(frame, [&](int x, int y, int cell) {
-        if (!inside.contains(x, y))
-            return;
-        if (!edited[cell]) {
-            if (remove && lut[cell] != value)
-                return;
-            edited[cell] = true;
-            lut[cell] = remove ? 0 : value;
-            ++edit.cells;
-        }
-        ++edit.pixels;
-    });
-    renderLut();
-    emit lutChanged();
-    return edit;
-}
-
-std::array<LUTView::ClassCoverage, LUTView::CLASS_COUNT> LUTView::classCoverage() const
-{
-    std::array<ClassCoverage, CLASS_COUNT> coverage{};
-    for (const unsigned char entry : lut)
-        if (entry < CLASS_COUNT)
-            ++coverage[entry].cells;
-    forEachFrameCell(frame, [&](int, int, int cell) {
-        const unsigned char entry = lut[cell];
-        if (entry < CLASS_COUNT)
-            ++coverage[entry].pixels;
-    });
-    for (ClassCoverage& one : coverage)
-        one.share = static_cast<double>(one.pixels) / FRAME_SIZE;
-    return coverage;
-}
-
-int LUTView::frameCellAt(const QPoint& pixel) const
-{
-    int found = -1;
-    if (!QRect(0, 0, FRAME_WIDTH, FRAME_HEIGHT).contains(pixel))
-        return found;
-    forEachFrameCell(frame, [&](int x, int y, int cell) {
-        if (x == pixel.x() && y == pixel.y())
-            found = cell;
-    });
-    return found;
+    model_->addColor(red, green, blue, colorClass, interpolate);
 }
 
 // The pixels a solid 1-pixel pen draws for the outline of rect (its left
@@ -258,12 +100,6 @@ void LUTView::drawOutline(QPainter& painter, const QRect& rect, const QColor& co
     painter.fillRect(rect.x(), rect.y() + h, w + 1, 1, color);
     painter.fillRect(rect.x(), rect.y() + 1, 1, h - 1, color);
     painter.fillRect(rect.x() + w, rect.y() + 1, 1, h - 1, color);
-}
-
-void LUTView::countCells()
-{
-    std::memset(cellCounts, 0, sizeof cellCounts);
-    forEachFrameCell(frame, [this](int, int, int cell) { ++cellCounts[cell]; });
 }
 
 LUTView::Turn LUTView::turn() const
@@ -312,12 +148,13 @@ void LUTView::renderLut()
     if (settleTimer->isActive())
         adoptSize();
     rendered = true;
-    countCells();
+    model_->countCells();
     pixmap.fill(QColor(0xFF000000));
     QPainter painter(&pixmap);
 
     const Turn t = turn();
     const QRgb* cellColors = cellColorTable();
+    const unsigned char* table = model_->lutData();
 
     // Cells are drawn in index order over each other, without depth sorting.
     const int inner = scaled(2), innerSide = scaled(4);
@@ -327,12 +164,13 @@ void LUTView::renderLut()
             continue;
 
         const QColor color = QColor::fromRgb(cellColors[cell]);
-        if (cellCounts[cell] >= 1)
-            painter.fillRect(pixelSquare(at, cellCounts[cell]), color);
+        const int count = model_->cellPixelCount(cell);
+        if (count >= 1)
+            painter.fillRect(pixelSquare(at, count), color);
 
-        const unsigned char value = lut[cell];
+        const unsigned char value = table[cell];
         if (value != 0) {
-            drawOutline(painter, classFrame(at), QColor::fromRgb(classRgb[value]));
+            drawOutline(painter, classFrame(at), QColor::fromRgb(model_->classRgb(value)));
             drawOutline(painter, QRect(at.x() - inner, at.y() - inner, innerSide, innerSide), color);
         }
     }
@@ -352,8 +190,9 @@ int LUTView::cellAt(const QPoint& position) const
         QPoint at;
         if (!cellPoint(cell, t, &at))
             continue;
-        QRect drawn = cellCounts[cell] >= 1 ? pixelSquare(at, cellCounts[cell]) : QRect();
-        if (lut[cell] != 0)
+        const int count = model_->cellPixelCount(cell);
+        QRect drawn = count >= 1 ? pixelSquare(at, count) : QRect();
+        if (model_->lutData()[cell] != 0)
             drawn |= classFrame(at).adjusted(0, 0, 1, 1);
         if (!drawn.contains(position))
             continue;
@@ -365,11 +204,6 @@ int LUTView::cellAt(const QPoint& position) const
         }
     }
     return nearest;
-}
-
-int LUTView::cellPixelCount(int cell) const
-{
-    return cell >= 0 && cell < LUT_SIZE ? cellCounts[cell] : 0;
 }
 
 // The Cr and Cb axes run through the black end of the Y axis at neutral
@@ -433,36 +267,6 @@ void LUTView::drawAxisName(QPainter& painter, const QString& name, QRgb color, Q
     painter.drawText(box, Qt::AlignCenter, name);
 }
 
-namespace {
-// The 160 x 120 ARGB32 image to paint a frame into, made so if it is not.
-QRgb* framePixels(QImage& image, int* stride)
-{
-    if (image.size() != QSize(FRAME_WIDTH, FRAME_HEIGHT) || image.format() != QImage::Format_ARGB32)
-        image = QImage(FRAME_WIDTH, FRAME_HEIGHT, QImage::Format_ARGB32);
-    *stride = image.bytesPerLine() / static_cast<int>(sizeof(QRgb));
-    return reinterpret_cast<QRgb*>(image.bits());
-}
-}  // namespace
-
-void LUTView::renderFrame(QImage& image) const
-{
-    int stride;
-    QRgb* pixels = framePixels(image, &stride);
-    const QRgb* cellColors = cellColorTable();
-    forEachFrameCell(frame, [=](int x, int y, int cell) { pixels[y * stride + x] = cellColors[cell]; });
-}
-
-void LUTView::renderOverlay(QImage& image) const
-{
-    int stride;
-    QRgb* pixels = framePixels(image, &stride);
-    const QRgb* cellColors = cellColorTable();
-    forEachFrameCell(frame, [=](int x, int y, int cell) {
-        const unsigned char value = lut[cell];
-        pixels[y * stride + x] = value == 0 ? cellColors[cell] : classRgb[value];
-    });
-}
-
 void LUTView::mousePressEvent(QMouseEvent* event)
 {
     settlePendingSize();
@@ -511,7 +315,7 @@ void LUTView::mouseReleaseEvent(QMouseEvent* event)
     if (angleX == baseAngleX && angleY == baseAngleY) {
         if (pixmap.rect().contains(x, y)) {
             const QRgb picked = pixmap.copy(x, y, 1, 1).toImage().pixel(0, 0);
-            addColor(qRed(picked), qGreen(picked), qBlue(picked), currentClass, interpolate);
+            model_->addColor(qRed(picked), qGreen(picked), qBlue(picked), currentClass, interpolate);
         }
     }
     baseAngleX = angleX;

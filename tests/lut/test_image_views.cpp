@@ -1,0 +1,110 @@
+// The camera image view's mouse signals, the mapping of screen pixels to
+// camera pixels at each zoom, and the port list's announcement before it
+// opens.
+#include "camimageview.h"
+#include "lut_test_util.h"
+#include "portcombobox.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+TEST(CamImageViewMouse, ReportsMovesWithoutButtonsAndReleases)
+{
+    CamImageView view;
+    EXPECT_TRUE(view.testAttribute(Qt::WA_MouseTracking));
+    CamImageView labelled(QStringLiteral("text"));
+    EXPECT_TRUE(labelled.testAttribute(Qt::WA_MouseTracking));
+    EXPECT_EQ(labelled.text(), "text");
+
+    std::vector<QMouseEvent*> moved, released;
+    QObject::connect(&view, &CamImageView::mouseMoved, [&](QMouseEvent* e) { moved.push_back(e); });
+    QObject::connect(&view, &CamImageView::mouseReleased, [&](QMouseEvent* e) { released.push_back(e); });
+
+    QMouseEvent move(QEvent::MouseMove, QPointF(12.5, 7.25), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &move);
+    EXPECT_EQ(moved, std::vector<QMouseEvent*>{&move});
+    EXPECT_TRUE(released.empty());
+
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(3, 4), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &up);
+    EXPECT_EQ(released, std::vector<QMouseEvent*>{&up});
+    EXPECT_EQ(moved.size(), 1u);
+}
+
+// A mouse position is rounded to the screen pixel (halves upward), then
+// divided by the zoom: every screen pixel of a camera pixel's square finds
+// it, and nothing left of, above, right of or below the image is inside.
+TEST(PixelImageViewMapping, ScreenPixelsFindTheirCameraPixel)
+{
+    struct Case {
+        int zoom;
+        QPointF position;
+        bool inside;
+        QPoint pixel;
+    };
+    const Case cases[] = {
+        {1, QPointF(12.5, 7.49), true, QPoint(13, 7)},    {1, QPointF(159.49, 119.49), true, QPoint(159, 119)},
+        {1, QPointF(159.5, 0), false, QPoint()},          {3, QPointF(-0.5, 0), true, QPoint(0, 0)},
+        {3, QPointF(-0.51, 0), false, QPoint()},          {3, QPointF(0, -0.51), false, QPoint()},
+        {3, QPointF(2.49, 2.49), true, QPoint(0, 0)},     {3, QPointF(2.5, 2.5), true, QPoint(1, 1)},
+        {3, QPointF(479.49, 359.49), true, QPoint(159, 119)}, {3, QPointF(479.5, 10), false, QPoint()},
+        {4, QPointF(639, 479), true, QPoint(159, 119)},   {4, QPointF(10, 480), false, QPoint()},
+    };
+    PixelImageView view;
+    for (const Case& c : cases) {
+        view.setZoom(c.zoom);
+        QPoint pixel(-7, -7);
+        EXPECT_EQ(view.imagePixelAt(c.position, &pixel), c.inside)
+            << c.zoom << "x at " << c.position.x() << "," << c.position.y();
+        if (c.inside) {
+            EXPECT_EQ(pixel, c.pixel) << c.zoom << "x at " << c.position.x() << "," << c.position.y();
+        }
+    }
+}
+
+TEST(PixelImageViewMapping, ZoomStaysBetweenOneAndFour)
+{
+    PixelImageView view;
+    EXPECT_EQ(view.zoom(), 1);
+    for (const int asked : {0, -2, 2, 4, 9}) {
+        view.setZoom(asked);
+        EXPECT_EQ(view.zoom(), std::max(1, std::min(asked, 4))) << asked;
+    }
+}
+
+// The list announces itself before it opens, so a receiver can refill it
+// and the popup shows the fresh items; focus alone announces nothing.
+TEST(PortComboBoxPopup, AnnouncesEachOpeningBeforeTheList)
+{
+    PortComboBox ports;
+    ports.show();
+    int announcements = 0;
+    bool listShownAtAnnouncement = true;
+    QObject::connect(&ports, &PortComboBox::gotFocus, [&] {
+        ++announcements;
+        listShownAtAnnouncement = ports.view()->isVisible();
+        ports.clear();
+        ports.addItems({"COM3", "COM7"});
+    });
+
+    ports.setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(announcements, 0);
+
+    ports.showPopup();
+    EXPECT_EQ(announcements, 1);
+    EXPECT_FALSE(listShownAtAnnouncement);
+    EXPECT_EQ(ports.count(), 2);
+    EXPECT_TRUE(ports.view()->isVisible());
+    ports.hidePopup();
+
+    ports.showPopup();
+    EXPECT_EQ(announcements, 2);
+    ports.hidePopup();
+}
