@@ -1,9 +1,10 @@
 // Drag selection and the pixel under the mouse in the camera image views,
 // at every zoom: the original image's view and the overlay's plain one.
 #include "camimageview.h"
+#include "mouse_events.h"
+#include "mouseposition.h"
 
 #include <QCoreApplication>
-#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -18,8 +19,7 @@ const QRgb GREY = 0xFF808080;
 void moveTo(QWidget* view, QPoint at, Qt::MouseButtons held = Qt::LeftButton,
             Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QMouseEvent event(QEvent::MouseMove, QPointF(at), Qt::NoButton, held, modifiers);
-    QCoreApplication::sendEvent(view, &event);
+    sendMouseEvent(view, QEvent::MouseMove, QPointF(at), Qt::NoButton, held, modifiers);
 }
 
 QImage shown(QWidget* view)
@@ -132,7 +132,7 @@ TEST_P(ImageDrag, ShortDragIsAClick)
         use(camera);
         QPoint releasedAt(-1, -1);
         QObject::connect(camera, &CamImageView::mouseReleased,
-                         [&](QMouseEvent* e) { releasedAt = e->localPos().toPoint(); });
+                         [&](QMouseEvent* e) { releasedAt = mousePosition(e).toPoint(); });
         QSignalSpy selected(view.get(), &PixelImageView::rectangleSelected);
         const QPoint from = screen(QPoint(60, 60));
         drag(from, from + c.moved);

@@ -3,11 +3,11 @@
 // opens.
 #include "camimageview.h"
 #include "lut_test_util.h"
+#include "mouse_events.h"
 #include "portcombobox.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -26,12 +26,14 @@ TEST(CamImageViewMouse, ReportsMovesWithoutButtonsAndReleases)
     QObject::connect(&view, &CamImageView::mouseMoved, [&](QMouseEvent* e) { moved.push_back(e); });
     QObject::connect(&view, &CamImageView::mouseReleased, [&](QMouseEvent* e) { released.push_back(e); });
 
-    QMouseEvent move(QEvent::MouseMove, QPointF(12.5, 7.25), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(12.5, 7.25), screenPositionOf(&view, QPointF(12.5, 7.25)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&view, &move);
     EXPECT_EQ(moved, std::vector<QMouseEvent*>{&move});
     EXPECT_TRUE(released.empty());
 
-    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(3, 4), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(3, 4), screenPositionOf(&view, QPointF(3, 4)), Qt::RightButton,
+                   Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&view, &up);
     EXPECT_EQ(released, std::vector<QMouseEvent*>{&up});
     EXPECT_EQ(moved.size(), 1u);

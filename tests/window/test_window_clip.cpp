@@ -7,6 +7,7 @@
 // The cells are counted here with a decoding of this test's own, not
 // through the code under test.
 #include "cliprecorder.h"
+#include "mouse_events.h"
 #include "openclip.h"
 #include "tablehistory.h"
 #include "window_files.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QSlider>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -213,9 +213,8 @@ TEST_F(WindowClip, DragTrainsOnTheFrameShown)
     const int zoom = ui.overlayImage->zoom();
     const auto at = [zoom](QPoint pixel) { return pixel * zoom + QPoint(zoom / 2, zoom / 2); };
     const auto mouse = [this](QEvent::Type type, QPoint point, Qt::MouseButtons held) {
-        QMouseEvent event(type, QPointF(point), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(ui.overlayImage, &event);
+        sendMouseEvent(ui.overlayImage, type, QPointF(point), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                       held);
     };
     mouse(QEvent::MouseButtonPress, at(pixels.topLeft()), Qt::LeftButton);
     mouse(QEvent::MouseMove, at(pixels.center()), Qt::LeftButton);
@@ -295,9 +294,8 @@ TEST_F(WindowClip, LowestAndMedianShareOverTheClipAndTheJump)
     // A click on the orange square of the frame shown puts its cell in
     // Color 2; the wall's stays Background.
     const int zoom = ui.originalImage->zoom();
-    QMouseEvent click(QEvent::MouseButtonRelease, QPointF(15 * zoom, 15 * zoom), Qt::LeftButton, Qt::NoButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(ui.originalImage, &click);
+    sendMouseEvent(ui.originalImage, QEvent::MouseButtonRelease, QPointF(15 * zoom, 15 * zoom), Qt::LeftButton,
+                   Qt::NoButton);
     ASSERT_EQ(ui.lutView->lutData()[10 * 256 + 3 * 16 + 3], 2);
 
     const auto expectSpreads = [&](const char* when) {

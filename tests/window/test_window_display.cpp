@@ -5,10 +5,10 @@
 #include "datalink.h"
 #include "lumeyegui.h"
 #include "lutcolor.h"
+#include "mouse_events.h"
 
 #include <QApplication>
 #include <QDataStream>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -74,8 +74,7 @@ QString readOut(QRgb color)
 void sendMouse(QWidget* widget, QEvent::Type type, QPointF pos, Qt::MouseButtons held = Qt::NoButton)
 {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, pos, button, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &event);
+    sendMouseEvent(widget, type, pos, button, held);
 }
 
 bool scrolls(const QScrollArea* area)

@@ -4,12 +4,12 @@
 // a short drag stays a click; the coverage beside each class button; the
 // read-out line under the status line.
 #include "camsim_scene.h"
+#include "mouse_events.h"
 #include "tablehistory.h"
 #include "window_files.h"
 #include "windowmenubar.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QTest>
 
 #include <set>
@@ -51,8 +51,7 @@ struct WindowTraining : WindowWithFiles {
                       Qt::KeyboardModifiers keys)
     {
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, QPointF(at), button, held, keys);
-        QCoreApplication::sendEvent(view, &event);
+        sendMouseEvent(view, type, QPointF(at), button, held, keys);
     }
     // Press on one corner, move through the middle to the other, release.
     void drag(PixelImageView* view, const QRect& pixels, Qt::KeyboardModifiers keys = Qt::NoModifier)

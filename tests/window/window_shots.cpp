@@ -16,17 +16,17 @@
 //   xvfb-run -s "-screen 0 1600x1000x24" build/tests/window/window_shots docs/shots
 // The settings go to a temporary folder, never the user's.
 #include "camsim.h"
-#include "cliprecorder.h"
 #include "camsim_scene.h"
+#include "cliprecorder.h"
 #include "dialog_answer.h"
 #include "lumeyegui.h"
+#include "mouse_events.h"
 #include "private_settings.h"
 #include "ptyport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -37,8 +37,7 @@ namespace {
 void sendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButtons held)
 {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, QPointF(pos), button, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &event);
+    sendMouseEvent(widget, type, QPointF(pos), button, held);
 }
 
 // Lets the window lay itself out and paint, for about the given time.

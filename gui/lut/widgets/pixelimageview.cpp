@@ -1,6 +1,7 @@
 #include "pixelimageview.h"
 
 #include "camera_types.h"
+#include "mouseposition.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -99,7 +100,7 @@ void PixelImageView::mousePressEvent(QMouseEvent* event)
     }
     pressed_ = true;
     dragging_ = false;
-    pressPosition_ = dragPosition_ = screenPixel(event->localPos());
+    pressPosition_ = dragPosition_ = screenPixel(mousePosition(event));
     event->accept();
 }
 
@@ -116,7 +117,7 @@ void PixelImageView::followMouse(QMouseEvent* event)
             pressed_ = dragging_ = false;
             update();
         } else {
-            const QPoint at = screenPixel(event->localPos());
+            const QPoint at = screenPixel(mousePosition(event));
             if (farFromPress(at))
                 dragging_ = true;
             if (dragging_) {
@@ -128,7 +129,7 @@ void PixelImageView::followMouse(QMouseEvent* event)
     }
 
     QPoint pixel;
-    if (hasPicture() && imagePixelAt(event->localPos(), &pixel)) {
+    if (hasPicture() && imagePixelAt(mousePosition(event), &pixel)) {
         hovering_ = true;
         emit pixelHovered(pixel);
     } else {
@@ -140,7 +141,7 @@ bool PixelImageView::finishDrag(QMouseEvent* event)
 {
     if (!pressed_ || event->button() != Qt::LeftButton)
         return false;
-    const QPoint at = screenPixel(event->localPos());
+    const QPoint at = screenPixel(mousePosition(event));
     const bool drag = dragging_ || farFromPress(at);
     const QRect pixels = pixelsBetween(pressPosition_, at);
     pressed_ = dragging_ = false;
