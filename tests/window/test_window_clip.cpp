@@ -210,11 +210,9 @@ TEST_F(WindowClip, DragTrainsOnTheFrameShown)
     const int stepsBefore = window.history->stack()->count();
 
     const QRect pixels(30, 20, 25, 18);
-    const int zoom = ui.overlayImage->zoom();
-    const auto at = [zoom](QPoint pixel) { return pixel * zoom + QPoint(zoom / 2, zoom / 2); };
-    const auto mouse = [this](QEvent::Type type, QPoint point, Qt::MouseButtons held) {
-        sendMouseEvent(ui.overlayImage, type, QPointF(point), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                       held);
+    const auto at = [this](QPoint pixel) { return ui.overlayImage->pixelCentre(pixel); };
+    const auto mouse = [this](QEvent::Type type, QPointF point, Qt::MouseButtons held) {
+        sendMouseEvent(ui.overlayImage, type, point, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held);
     };
     mouse(QEvent::MouseButtonPress, at(pixels.topLeft()), Qt::LeftButton);
     mouse(QEvent::MouseMove, at(pixels.center()), Qt::LeftButton);
@@ -293,9 +291,8 @@ TEST_F(WindowClip, LowestAndMedianShareOverTheClipAndTheJump)
     ui.radioButton2->click();
     // A click on the orange square of the frame shown puts its cell in
     // Color 2; the wall's stays Background.
-    const int zoom = ui.originalImage->zoom();
-    sendMouseEvent(ui.originalImage, QEvent::MouseButtonRelease, QPointF(15 * zoom, 15 * zoom), Qt::LeftButton,
-                   Qt::NoButton);
+    sendMouseEvent(ui.originalImage, QEvent::MouseButtonRelease, ui.originalImage->pixelCentre(QPoint(15, 15)),
+                   Qt::LeftButton, Qt::NoButton);
     ASSERT_EQ(ui.lutView->lutData()[10 * 256 + 3 * 16 + 3], 2);
 
     const auto expectSpreads = [&](const char* when) {

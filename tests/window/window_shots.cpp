@@ -34,10 +34,10 @@
 #include <cstdio>
 
 namespace {
-void sendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButtons held)
+void sendMouse(QWidget* widget, QEvent::Type type, QPointF pos, Qt::MouseButtons held)
 {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    sendMouseEvent(widget, type, QPointF(pos), button, held);
+    sendMouseEvent(widget, type, pos, button, held);
 }
 
 // Lets the window lay itself out and paint, for about the given time.
@@ -62,11 +62,10 @@ void settleSession(const LumeyeGUI& window)
     settle();
 }
 
-// The centre of a scene object on screen, at the view's zoom.
-QPoint onScreen(const SceneObject& object, int zoom)
+// The camera pixel at the centre of a scene object.
+QPoint centreOf(const SceneObject& object)
 {
-    return QPoint((object.left + object.width / 2) * zoom + zoom / 2,
-                  (object.top + object.height / 2) * zoom + zoom / 2);
+    return QPoint(object.left + object.width / 2, object.top + object.height / 2);
 }
 
 bool parseSize(const char* text, QSize* size)
@@ -137,13 +136,13 @@ int main(int argc, char** argv)
     const std::vector<SceneObject> objects = camsim_scene_objects(0, seed);
     for (size_t i = 0; i < objects.size() && i < 5; ++i) {
         classes[i]->click();
-        const int zoom = ui.originalImage->zoom();
-        const QPoint at = onScreen(objects[i], zoom);
+        const QPoint centre = centreOf(objects[i]);
+        const QPointF at = ui.originalImage->pixelCentre(centre);
         if (i == 0) {
             // A drag over the inside of the ball, so no wall comes along.
             const int inside = objects[i].width / 3;
-            const QPoint from = at - QPoint(inside, inside) * zoom;
-            const QPoint to = at + QPoint(inside, inside) * zoom;
+            const QPointF from = ui.originalImage->pixelCentre(centre - QPoint(inside, inside));
+            const QPointF to = ui.originalImage->pixelCentre(centre + QPoint(inside, inside));
             sendMouse(ui.originalImage, QEvent::MouseButtonPress, from, Qt::LeftButton);
             sendMouse(ui.originalImage, QEvent::MouseMove, to, Qt::LeftButton);
             sendMouse(ui.originalImage, QEvent::MouseButtonRelease, to, Qt::NoButton);
@@ -193,10 +192,9 @@ int main(int argc, char** argv)
     // A drag under way over the blue box in the overlay: the rectangle is
     // drawn and the read-out names the pixel under the mouse.
     {
-        const int zoom = ui.overlayImage->zoom();
         const SceneObject& box = objects[1];
-        const QPoint from((box.left - 2) * zoom, (box.top - 2) * zoom);
-        const QPoint to((box.left + box.width / 2) * zoom, (box.top + box.height / 2) * zoom);
+        const QPointF from = ui.overlayImage->pixelCentre(QPoint(box.left - 2, box.top - 2));
+        const QPointF to = ui.overlayImage->pixelCentre(centreOf(box));
         sendMouse(ui.overlayImage, QEvent::MouseButtonPress, from, Qt::LeftButton);
         sendMouse(ui.overlayImage, QEvent::MouseMove, to, Qt::LeftButton);
         settle();

@@ -138,8 +138,7 @@ protected:
     static void mouse(QWidget* view, QEvent::Type type, QPoint pixel, Qt::MouseButtons held)
     {
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        const int zoom = static_cast<PixelImageView*>(view)->zoom();
-        sendMouseEvent(view, type, QPointF(pixel * zoom), button, held);
+        sendMouseEvent(view, type, static_cast<PixelImageView*>(view)->pixelCentre(pixel), button, held);
     }
     void click(QWidget* view, QPoint pixel)
     {
