@@ -104,6 +104,10 @@ TEST(PixelImageViewScale, ZoomsAreWholeDevicePixels)
     };
     PixelImageView view;
     const qreal scale = view.devicePixelRatioF();
+    // A scaled run really runs at its scale.
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
+        ASSERT_DOUBLE_EQ(scale, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+    }
     const Case* c = std::find_if(std::begin(cases), std::end(cases),
                                  [scale](const Case& one) { return std::abs(one.scale - scale) < 1e-6; });
     if (c == std::end(cases))
