@@ -35,8 +35,8 @@ bool shiftHeld(const QMouseEvent* event)
     return event->modifiers() & Qt::ShiftModifier;
 }
 
-// Scales are given as 1.25 or 1.5: leave their rounding errors out when
-// counting whole device pixels.
+// A display scale such as 1.25 comes as a floating-point number: its
+// rounding errors are left out when whole device pixels are counted.
 const qreal SCALE_SLACK = 1e-6;
 }  // namespace
 
