@@ -1,5 +1,8 @@
 #include "camerasettings.h"
 
+#include "datalink.h"
+#include "userfile.h"
+
 namespace {
 std::vector<RegisterWrite> writesOtherModels(const CameraSettings& s)
 {
@@ -71,5 +74,85 @@ CameraSettings settingsFromRegisters(const unsigned char* regs)
     s.redGain = regs[0x14];
     s.greenGain = regs[0x15];
     s.blueGain = regs[0x16];
+    return s;
+}
+
+bool readSettingsBack(DataLink& link, unsigned char* registers)
+{
+    link.writeRegister(AUTO_UPDATE_REGISTER, AUTO_UPDATE_ON);
+    return link.readRegisters(0, SETTINGS_REGISTER_COUNT, registers);
+}
+
+CameraSettings lockedSettings(const CameraSettings& readBack)
+{
+    CameraSettings locked = readBack;
+    locked.autoExposure = false;
+    locked.autoWhiteBal = false;
+    return locked;
+}
+
+std::string lockedText(const CameraSettings& s)
+{
+    return "Colours locked: exposure " + groupedNumber(s.exposure) + ", gain " + std::to_string(s.gain) +
+           ", colour gains " + std::to_string(s.redGain) + ", " + std::to_string(s.greenGain) + ", " +
+           std::to_string(s.blueGain);
+}
+
+namespace {
+const int NO_BANK = -1;
+
+// Replaces the bits of the exposure that one register holds; the low byte,
+// which no register holds, becomes 0.
+int withExposureBits(int exposure, int value, int shift, int mask)
+{
+    return ((exposure & ~(mask << shift)) | ((value & mask) << shift)) & ~0xFF;
+}
+
+void applyBank1(CameraSettings& s, const RegisterWrite& w)
+{
+    switch (w.address) {
+    case 0x13:
+        if (w.value == 0xC7 || w.value == 0xC2)
+            s.autoExposure = w.value == 0xC7;
+        break;
+    case 0x45: s.exposure = withExposureBits(s.exposure, w.value, 18, 0xFF); break;
+    case 0x10: s.exposure = withExposureBits(s.exposure, w.value, 10, 0xFF); break;
+    case 0x04:
+        s.exposure = withExposureBits(s.exposure, w.value, 8, 3);
+        s.flipHoriz = (w.value & 0x80) != 0;
+        s.flipVert = (w.value & 0x40) != 0;
+        break;
+    case 0x00: s.gain = w.value; break;
+    default: break;
+    }
+}
+
+void applyBank0(CameraSettings& s, const RegisterWrite& w)
+{
+    switch (w.address) {
+    case 0xC7:
+        if (w.value == 0x00 || w.value == 0x40)
+            s.autoWhiteBal = w.value == 0x00;
+        break;
+    case 0xCC: s.redGain = w.value; break;
+    case 0xCD: s.greenGain = w.value; break;
+    case 0xCE: s.blueGain = w.value; break;
+    default: break;
+    }
+}
+}  // namespace
+
+CameraSettings settingsAfterModel30Writes(const std::vector<RegisterWrite>& writes, const CameraSettings& current)
+{
+    CameraSettings s = current;
+    int bank = NO_BANK;
+    for (const RegisterWrite& w : writes) {
+        if (w.address == 0xFF)
+            bank = w.value;
+        else if (bank == 1)
+            applyBank1(s, w);
+        else if (bank == 0)
+            applyBank0(s, w);
+    }
     return s;
 }

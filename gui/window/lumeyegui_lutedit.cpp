@@ -101,6 +101,7 @@ void LumeyeGUI::camImageMouseReleased(QMouseEvent* event)
     table->editAs(tr("Pick"), [this, color] {
         ui.lutView->addColor(qRed(color), qGreen(color), qBlue(color), ui.lutView->currentClass, false);
     });
+    noteTrainingEdit();
 }
 
 void LumeyeGUI::saveLutClicked()

@@ -3,7 +3,8 @@
 // as COM3, it connects, captures a picture, picks the scene's objects into
 // classes with clicks on the camera image (the orange ball with a drag over
 // it), takes the last pick back and brings it back, flashes the table, lets
-// the camera find the regions, turns the 3-D view with a drag, streams,
+// the camera find the regions, turns the 3-D view with a drag, shows the
+// camera settings with their values and locks the colours, streams,
 // streams with Live results, records a clip of the stream and steps to the
 // frame where a class covers least, is refused a LUT file one byte short,
 // and at last captures through the slow CM5 link, shown while the picture
@@ -184,6 +185,19 @@ int main(int argc, char** argv)
     ui.tabWidget->setCurrentIndex(1);
     settle();
     window.grab().save(folder + "/window_settings.png");
+    // The settings kept in step: one read-back puts the camera's values
+    // beside the sliders; Lock Colours then switches the automatic modes
+    // off at them and says what it kept.
+    ui.autoUpdateSettings->click();
+    settleSession(window);
+    window.timerTick();
+    settleSession(window);
+    window.grab().save(folder + "/window_settings_values.png");
+    ui.lockColours->click();
+    settleSession(window);
+    window.grab().save(folder + "/window_settings_locked.png");
+    ui.autoUpdateSettings->click();
+    settleSession(window);
 
     // Stream for a little over a second: the first tick starts it, and the
     // pictures come as fast as the line carries them.
