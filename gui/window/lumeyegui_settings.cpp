@@ -161,7 +161,7 @@ void LumeyeGUI::noteTrainingEdit()
     driftHintGiven = true;
     ui.status->setText(ui.status->text() + '\n' + autoModesText(cameraAutoExposure, cameraAutoWhiteBal) +
                        QStringLiteral(" on: the table may drift while the camera adjusts. Lock Colours (Camera "
-                                      "Settings page or Camera menu) keeps the camera's colours as they are now."));
+                                      "menu) keeps the colours as they are now."));
 }
 
 // Reads the settings back, then writes them with both automatic modes off:
