@@ -229,7 +229,7 @@ void CameraSession::loadSettings(const std::vector<RegisterWrite>& writes)
     post(Operation::LoadingSettings, [this, writes](CameraWorker& w) {
         std::vector<int> unanswered;
         int written = 0;
-        const CameraOutcome outcome = w.writeSettingsFile(writes, &unanswered, &written);
+        const CameraOutcome outcome = w.loadSettings(writes, &unanswered, &written);
         return [this, outcome, unanswered, written] { emit settingsLoaded(outcome, unanswered, written); };
     });
 }

@@ -297,8 +297,8 @@ CameraOutcome CameraWorker::resetFactory(const std::vector<RegisterWrite>& write
     return finish(*written == int(writes.size()));
 }
 
-CameraOutcome CameraWorker::writeSettingsFile(const std::vector<RegisterWrite>& writes, std::vector<int>* unanswered,
-                                              int* written)
+CameraOutcome CameraWorker::loadSettings(const std::vector<RegisterWrite>& writes, std::vector<int>* unanswered,
+                                         int* written)
 {
     *written = 0;
     if (start(false))

@@ -93,8 +93,7 @@ public:
     CameraOutcome resetFactory(const std::vector<RegisterWrite>& writes, std::vector<int>* unanswered, int* written);
     // A settings file's pairs, as the factory reset writes its file; the
     // progress shown counts the pairs.
-    CameraOutcome writeSettingsFile(const std::vector<RegisterWrite>& writes, std::vector<int>* unanswered,
-                                    int* written);
+    CameraOutcome loadSettings(const std::vector<RegisterWrite>& writes, std::vector<int>* unanswered, int* written);
     CameraOutcome readRegister(int address, int* value);
     CameraOutcome writeRegister(int address, int value);
     // The window's settings exchange: the results of the single writes are

@@ -115,7 +115,8 @@ void LumeyeGUI::settingsLoaded(const CameraOutcome& outcome, const std::vector<i
     const QString how = QString::fromStdString(factoryOutcomeText(unanswered, size_t(written)));
     QString text;
     if (outcome.cancelled)
-        text = QStringLiteral("Camera Settings Aborted after %1 register writes; the camera may be half set").arg(written);
+        text = QStringLiteral("Camera Settings Aborted after %1 register writes; the camera may be half set")
+                   .arg(written);
     else if (unanswered.empty())
         text = QStringLiteral("Camera Settings Loaded: ") + how;
     else

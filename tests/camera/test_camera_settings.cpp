@@ -98,7 +98,8 @@ TEST(LockColours, SwitchesBothAutomaticModesOffAndKeepsTheRest)
 
 TEST(LockColours, SaysWhatItKept)
 {
-    EXPECT_EQ(lockedText(lockedSettings(example())), "Colours locked: exposure 76,864, gain 51, colour gains 33, 16, 42");
+    EXPECT_EQ(lockedText(lockedSettings(example())),
+              "Colours locked: exposure 76,864, gain 51, colour gains 33, 16, 42");
     CameraSettings small;
     EXPECT_EQ(lockedText(small), "Colours locked: exposure 0, gain 0, colour gains 0, 0, 0");
     small.exposure = 1234567;

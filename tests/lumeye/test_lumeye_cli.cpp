@@ -160,7 +160,8 @@ TEST_F(LumeyeCli, HelpDocumentsEveryCommandAndOption)
     Result r = run({"--help"});
     EXPECT_EQ(r.code, 0);
     for (const char* word : {"ports", "check", "capture FILE", "flash-lut FILE", "read-lut FILE", "regions", "grid",
-                             "gvg", "reg-read ADDR [COUNT]", "reg-write ADDR VALUE", "factory FILE", "settings FILE", "lock", "overlay",
+                             "gvg", "reg-read ADDR [COUNT]", "reg-write ADDR VALUE", "factory FILE",
+                             "settings FILE", "lock", "overlay",
                              "--link", "--port", "--png", "--lut", "--frame", "--count", "usb2dyn", "rbc", "cm510",
                              "direct",
                              "Exit status"})
