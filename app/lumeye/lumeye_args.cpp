@@ -53,6 +53,15 @@ const char* const USAGE_TEXT =
     "                         (pairs of hexadecimal numbers 00 to FF separated by white\n"
     "                         space, at most 256, as camerareg15.txt); a file with any\n"
     "                         other word writes nothing\n"
+    "  settings FILE          read the camera's image settings back and write them as a\n"
+    "                         register file that factory (and the window's Load Camera\n"
+    "                         Settings) takes: \"73 01\" and so on, one pair a line, in\n"
+    "                         the order the settings are written; not for a model 3.0\n"
+    "                         camera, which cannot be read back\n"
+    "  lock                   lock the camera's colours: read the settings back and write\n"
+    "                         them with automatic exposure and white balance off, keeping\n"
+    "                         the exposure and colour gains read; prints what it kept;\n"
+    "                         not for a model 3.0 camera\n"
     "  overlay                print, for each frame of --frame, a line: its number from\n"
     "                         1, then the share of the frame in percent (two decimals)\n"
     "                         of Background and of Color 1 to Color 7 as the table of\n"
@@ -83,7 +92,7 @@ struct CommandShape {
 const char* const SHORT_USAGE =
     "Usage: lumeye [--link usb2dyn|rbc|cm5|cm510|direct] [--port N] COMMAND [ARGS]\n"
     "Commands: ports, check, capture FILE, flash-lut FILE, read-lut FILE, regions, grid, gvg,\n"
-    "          reg-read ADDR [COUNT], reg-write ADDR VALUE, factory FILE,\n"
+    "          reg-read ADDR [COUNT], reg-write ADDR VALUE, factory FILE, settings FILE, lock,\n"
     "          capture --count N FILE, overlay --lut FILE --frame FILE [--png FILE]\n"
     "Run 'lumeye --help' for details.\n";
 
@@ -91,6 +100,7 @@ static const CommandShape COMMANDS[] = {
     {"ports", 0, 0},   {"check", 0, 0},     {"capture", 1, 1}, {"flash-lut", 1, 1},
     {"read-lut", 1, 1}, {"regions", 0, 0},  {"grid", 0, 0},    {"gvg", 0, 0},
     {"reg-read", 1, 2}, {"reg-write", 2, 2}, {"factory", 1, 1}, {"overlay", 0, 0},
+    {"settings", 1, 1}, {"lock", 0, 0},
 };
 
 static const char* const LINKS[] = {"usb2dyn", "rbc", "cm5", "cm510", "direct"};

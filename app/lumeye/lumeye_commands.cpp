@@ -3,6 +3,7 @@
 // overlay works on files alone.
 #include "lumeye_cli.h"
 
+#include "camerasettings.h"
 #include "datalink.h"
 #include "factoryfile.h"
 #include "framefile.h"
@@ -244,9 +245,12 @@ private:
     int regRead();
     int regWrite();
     int factory();
+    int saveSettings();
+    int lock();
     int overlay();
 
     int readInputs();
+    int readSettings(const char* command, CameraSettings* settings);
     int checkOutputs();
     int noCamera(bool answered);
     bool captureFrame(unsigned char* frame);
@@ -296,6 +300,10 @@ int Session::run()
         return regRead();
     if (command == "reg-write")
         return regWrite();
+    if (command == "settings")
+        return saveSettings();
+    if (command == "lock")
+        return lock();
     return factory();
 }
 
@@ -319,7 +327,7 @@ int Session::readInputs()
 int Session::checkOutputs()
 {
     const std::string& command = options_.command;
-    if (command == "capture" || command == "read-lut")
+    if (command == "capture" || command == "read-lut" || command == "settings")
         return checkOutput(options_.args[0]);
     if (!options_.png.empty())
         return checkOutput(options_.png);
@@ -538,6 +546,50 @@ int Session::factory()
     progress.finish();
     if (!unanswered.empty())
         return fail("%s", factoryOutcomeText(unanswered, factory_.writes.size()));
+    return EXIT_OK;
+}
+
+// The read-back of the window's settings page; a model-3.0 camera has none,
+// and the command then sends nothing more.
+int Session::readSettings(const char* command, CameraSettings* settings)
+{
+    if (link_->camModel == CAM_MODEL_30)
+        return fail("%s", std::string(command) +
+                              ": a model 3.0 camera cannot read its settings back; nothing written");
+    unsigned char registers[SETTINGS_REGISTER_COUNT];
+    if (!readSettingsBack(*link_, registers))
+        return fail("%s", std::string(command) + ": the settings read-back got no answer; nothing written");
+    *settings = settingsFromRegisters(registers);
+    return EXIT_OK;
+}
+
+// The settings as the window's Save Camera Settings writes them: the
+// settings write sequence, as factory writes it back.
+int Session::saveSettings()
+{
+    CameraSettings settings;
+    if (const int failed = readSettings("settings", &settings))
+        return failed;
+    const std::string text = registerFileText(settingsWrites(settings, link_->camModel));
+    return writeOutput(options_.args[0], QByteArray::fromStdString(text));
+}
+
+// As the window's Lock Colours: the settings read back, written with both
+// automatic modes off.
+int Session::lock()
+{
+    CameraSettings settings;
+    if (const int failed = readSettings("lock", &settings))
+        return failed;
+    const CameraSettings locked = lockedSettings(settings);
+    const std::vector<RegisterWrite> writes = settingsWrites(locked, link_->camModel);
+    std::vector<int> unanswered;
+    for (const RegisterWrite& write : writes)
+        if (!link_->writeRegister(write.address, write.value))
+            unanswered.push_back(write.address);
+    if (!unanswered.empty())
+        return fail("%s", "lock: " + factoryOutcomeText(unanswered, writes.size()));
+    printf("%s\n", lockedText(locked).c_str());
     return EXIT_OK;
 }
 

@@ -110,6 +110,8 @@ def lumeye_args_seeds():
         "capture_count": ["--port", "3", "capture", "--count", "5", "field.clip"],
         "capture_count_into_png": ["capture", "--count=1000", "x.PNG"],
         "overlay_clip_without_png": ["overlay", "--lut", "t.lut", "--frame", "field.clip"],
+        "settings_file": ["--port", "3", "settings", "robot.camera.txt"],
+        "lock_over_rbc": ["--link=rbc", "lock", "--port", "3"],
     }.items():
         write(t, name, b"\0".join(a.encode() for a in args))
 
