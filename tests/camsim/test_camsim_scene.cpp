@@ -175,7 +175,7 @@ TEST(ShadedScene, EachLightMovesTheColoursItsOwnWay)
     const Region darker = regionOf(render(f, CamScene::Shaded, camsim_light(2)), mask, ORANGE_BALL + 1);
     const Region warmer = regionOf(render(f, CamScene::Shaded, camsim_light(3)), mask, ORANGE_BALL + 1);
     EXPECT_GT(brighter.y, normal.y + 1);
-    EXPECT_LT(darker.y, normal.y - 2);
+    EXPECT_LT(darker.y, normal.y - 1.5);
     EXPECT_GT(warmer.cr, normal.cr + 0.5);
     EXPECT_LT(warmer.cb, normal.cb - 0.5);
     EXPECT_NEAR(warmer.y, normal.y, 0.3);

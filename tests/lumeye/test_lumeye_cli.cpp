@@ -143,6 +143,8 @@ TEST_F(LumeyeCli, UsageErrorsExitTwoWithTheUsage)
         {"--count", "5", "check"},
         {"--lut", "t.lut", "check"},
         {"--frame", "f.raw", "regions"},
+        {"teach", "out.lut"},
+        {"--tolerance", "5", "check"},
     };
     for (const auto& args : cases) {
         Result r = run(args);
@@ -158,8 +160,8 @@ TEST_F(LumeyeCli, HelpDocumentsEveryCommandAndOption)
     EXPECT_EQ(r.code, 0);
     for (const char* word : {"ports", "check", "capture FILE", "flash-lut FILE", "read-lut FILE", "regions", "grid",
                              "gvg", "reg-read ADDR [COUNT]", "reg-write ADDR VALUE", "factory FILE", "overlay",
-                             "--link", "--port", "--png", "--lut", "--frame", "--count", "usb2dyn", "rbc", "cm510",
-                             "direct",
+                             "teach OUT", "--link", "--port", "--png", "--lut", "--frame", "--count", "--box",
+                             "--class", "--tolerance", "--exact", "usb2dyn", "rbc", "cm510", "direct",
                              "Exit status"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
@@ -914,6 +916,9 @@ const SpecialInputCase SPECIAL_INPUTS[] = {
     {"Factory", {"factory", "@"}, "camerareg15.txt"},
     {"OverlayTable", {"overlay", "--lut", "@", "--frame", "@frame.raw", "--png", "@out.png"}, "in.lut"},
     {"OverlayFrame", {"overlay", "--lut", "@table.lut", "--frame", "@", "--png", "@out.png"}, "in.raw"},
+    {"TeachTable", {"teach", "--lut", "@", "--frame", "@frame.raw", "--box", "0,0,9,9", "--class", "1", "@out.lut"},
+     "in.lut"},
+    {"TeachFrame", {"teach", "--frame", "@", "--box", "0,0,9,9", "--class", "1", "@out.lut"}, "in.raw"},
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1039,6 +1044,14 @@ const OutputCase OUTPUTS[] = {
     {"ClipCapture", {"capture", "--count", "3", "@"}, "", false,
      [](CamSim& sim) { return bytesOf(sim.picturesSent()); }},
     {"Overlay", {"overlay", "--lut", "@table.lut", "--frame", "@frame.raw", "--png", "@"}, ".png", true, nullptr},
+    // Every pixel of frame.raw (0x5A) in cell (5, 10, 10); the very first
+    // pairs with the neutral Cb 8.
+    {"Teach", {"teach", "--frame", "@frame.raw", "--box", "0,0,159,119", "--class", "1", "--exact", "@"}, "", false,
+     [](CamSim&) {
+         std::string table(LUT_SIZE, '\0');
+         table[size_t(lutIndex(5, 10, 10))] = table[size_t(lutIndex(5, 10, 8))] = 1;
+         return table;
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Outputs, LumeyeOutput, ::testing::ValuesIn(OUTPUTS),

@@ -75,8 +75,8 @@ static_assert(sizeof SHADED_OBJECTS / sizeof SHADED_OBJECTS[0] == OBJECT_COUNT, 
 
 // Beige and wood: the orange ball's hue, paler on the wall, darker on the
 // floor, so that the ball's shaded side comes near the floor's colour.
-const Albedo WALL = {12.0, 1.6, -1.8};
-const Albedo FLOOR = {7.0, 2.8, -2.6};
+const Albedo WALL = {12.5, 1.2, -1.3};
+const Albedo FLOOR = {5.0, 2.4, -2.2};
 
 // The lamp: from the left, a little from above and from the camera's side.
 const double LAMP_X = -0.75, LAMP_Y = -0.35, LAMP_Z = 0.55;
@@ -282,13 +282,12 @@ double noise(uint32_t frameSeed, int pixel, int channel, double spread)
 }
 
 // A lamp acts on what it lights: a brighter or darker one scales every
-// surface's signal (its Y steps are those of a surface at Y 8), a warmer one
-// tints a surface the more, the brighter it is (its chroma steps are those
-// of a surface at Y 12). So a light moves each colour by its own amount,
-// not the whole picture by one step.
+// surface's signal, a warmer one tints a surface the more, the brighter it
+// is; the light's steps are those of a surface at Y 12. So a light moves
+// each colour by its own amount, not the whole picture by one step.
 Albedo underLight(const Albedo& colour, const SceneLight& light)
 {
-    const Albedo lit = shaded(colour, 1 + light.y / 8.0);
+    const Albedo lit = shaded(colour, 1 + light.y / 12.0);
     const double tint = lit.y / 12;
     return {lit.y, lit.cr + light.cr * tint, lit.cb + light.cb * tint};
 }

@@ -46,9 +46,8 @@ bool camsim_parse_scene(const std::string& name, CamScene* scene);
 // kept within 0..15), as another lamp or the sun through a window would
 // change them.  The normal light adds nothing.  The shaded scene takes the
 // same lights as a lamp acts on surfaces: a brighter or darker light scales
-// each surface's signal, by y steps for a surface at Y 8, and a warmer one
-// tints each surface by cr and cb steps for one at Y 12, less for darker
-// ones.
+// each surface's signal and a warmer one tints it, by the light's steps for
+// a surface at Y 12, less for darker ones.
 struct SceneLight {
     const char* name;
     int y;
