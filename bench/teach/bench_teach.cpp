@@ -16,7 +16,8 @@
 // the best's over the four lights, with the same bound.
 //
 // Then the same over many pictures of the moving scene (the worst of
-// them), the tolerance's effect, and what a teach costs in time.
+// them), other rectangles and the scene's other objects, the tolerance's
+// effect, and what a teach costs in time.
 //
 //   bench_teach [--frame F] [--pictures N]
 #include "camsim_scene.h"
@@ -50,7 +51,7 @@ struct Picture {
     std::vector<Truth> truth;  // [160 * y + x]
 };
 
-Picture takePicture(int frameIndex, const SceneLight& light)
+Picture takePicture(int frameIndex, const SceneLight& light, int object = BALL)
 {
     Picture picture;
     picture.frame.resize(FRAME_SIZE);
@@ -62,16 +63,22 @@ Picture takePicture(int frameIndex, const SceneLight& light)
         for (int y = 0; y < FRAME_HEIGHT; ++y) {
             const uint8_t shown = mask[size_t(FRAME_HEIGHT * x + y)];
             picture.truth[size_t(FRAME_WIDTH * y + x)] =
-                shown == CAMSIM_MASK_RIM ? Truth::Rim : shown == BALL + 1 ? Truth::Ball : Truth::Other;
+                shown == CAMSIM_MASK_RIM ? Truth::Rim : shown == object + 1 ? Truth::Ball : Truth::Other;
         }
     return picture;
 }
 
-TeachBox ballBox(int frameIndex)
+// An object's bounding box, grown by margin pixels on every side (shrunk
+// for a negative margin), within the picture.
+TeachBox objectBox(int frameIndex, int object, int margin)
 {
-    const SceneObject ball = camsim_scene_objects(frameIndex, SEED)[BALL];
-    return {ball.left, ball.top, ball.left + ball.width - 1, ball.top + ball.height - 1};
+    const SceneObject o = camsim_scene_objects(frameIndex, SEED)[size_t(object)];
+    return {std::max(0, o.left - margin), std::max(0, o.top - margin),
+            std::min(FRAME_WIDTH - 1, o.left + o.width - 1 + margin),
+            std::min(FRAME_HEIGHT - 1, o.top + o.height - 1 + margin)};
 }
+
+TeachBox ballBox(int frameIndex) { return objectBox(frameIndex, BALL, 0); }
 
 // The cell of every pixel, in the decoder's order.
 std::vector<int> cellsOf(const Picture& picture)
@@ -176,11 +183,11 @@ void printRow(const char* name, const Row& row, double recallGoal)
            100 * row.exact.falsePositives(), row.ratio(), row.met(recallGoal) ? "goal met" : "GOAL MISSED");
 }
 
-std::vector<Picture> clipOfLights(int frameIndex)
+std::vector<Picture> clipOfLights(int frameIndex, int object = BALL)
 {
     std::vector<Picture> pictures;
     for (int step = 0; step < CAMSIM_LIGHT_COUNT; ++step)
-        pictures.push_back(takePicture(frameIndex, camsim_light(step)));
+        pictures.push_back(takePicture(frameIndex, camsim_light(step), object));
     return pictures;
 }
 
@@ -238,6 +245,44 @@ bool printWorst(int pictures)
     }
     printf("\n");
     return met;
+}
+
+// Beyond the benchmark's rectangle: a drag a little inside or outside the
+// ball's bounding box, and the scene's other objects, each by its own
+// bounding box. Per light and for the clip, the pictures whose teach meets
+// the goals, and the lowest teach/best recall over them.
+void printOtherRectangles(int pictures)
+{
+    const struct {
+        const char* name;
+        int object, margin;
+    } targets[] = {
+        {"ball, box 2 px inside", BALL, -2}, {"ball, box 3 px outside", BALL, 3}, {"blue box", 1, 0},
+        {"green box", 2, 0},                 {"yellow box", 3, 0},              {"pink ball", 4, 0},
+    };
+    printf("Other rectangles and objects, over pictures 0..%d: goals met (lowest teach/best recall)\n", pictures - 1);
+    printf("%-24s", "");
+    for (int step = 0; step < CAMSIM_LIGHT_COUNT; ++step)
+        printf("  %-14s", camsim_light(step).name);
+    printf("  %s\n", "four lights");
+    for (const auto& target : targets) {
+        printf("%-24s", target.name);
+        for (int step = 0; step <= CAMSIM_LIGHT_COUNT; ++step) {
+            const bool clip = step == CAMSIM_LIGHT_COUNT;
+            int met = 0;
+            double lowest = 1e9;
+            for (int f = 0; f < pictures; ++f) {
+                const TeachBox box = objectBox(f, target.object, target.margin);
+                const Row row = clip ? rowFor(clipOfLights(f, target.object), box)
+                                     : rowFor({takePicture(f, camsim_light(step), target.object)}, box);
+                met += row.met(clip ? RECALL_GOAL_CLIP : RECALL_GOAL_ONE_LIGHT);
+                lowest = std::min(lowest, row.ratio());
+            }
+            printf("  %3d/%-3d (%.2f)", met, pictures, lowest);
+        }
+        printf("\n");
+    }
+    printf("\n");
 }
 
 void printTolerance(int frameIndex)
@@ -306,6 +351,7 @@ int main(int argc, char** argv)
     }
     const bool table = printTable(frameIndex);
     const bool worst = printWorst(pictures);
+    printOtherRectangles(pictures);
     printTolerance(frameIndex);
     printTimes();
     printf("\nGoals %s on picture %d, %s on all %d pictures.\n", table ? "met" : "MISSED", frameIndex,
