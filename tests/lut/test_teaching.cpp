@@ -145,7 +145,7 @@ TEST(Teach, RectangleOverMostOfThePictureStillLeavesTheWall)
     scene.radius = 52;
     scene.noisePercent = 10;
     const QByteArray frame = scene.frame();
-    const TeachBox box{4, 2, 155, 117};  // 91 % of the picture, wider than the ball
+    const TeachBox box{4, 2, 155, 117};  // 92 % of the picture, wider than the ball
     std::vector<unsigned char> lut = emptyTable();
     applyTeaching(lut.data(), 1, TeachCells(), teachOne(box, frame));
     const Covered taught = covered(scene, frame, lut.data(), 1);
