@@ -2,11 +2,11 @@
 // the raw 4096-byte table and 19200-byte frames, with no widget.
 //
 // A teach takes the object under the rectangle, not the whole box: the
-// middle of the rectangle is taken as the object, its corners and the rest
-// of the picture as the background it stands in front of, and a cell joins
-// the class when its pixels lie there rather than in the background. An
-// exact teach is the plain drag: the cell of every pixel in the rectangle
-// joins the class.
+// rectangle's inscribed ellipse is taken as the object, the rectangle's
+// corners and the rest of the picture as the background it stands in front
+// of, and a cell joins the class when enough of its pixels lie on the
+// object rather than on the background. An exact teach is the plain drag:
+// the cell of every pixel in the rectangle joins the class.
 //
 // What a class is taught follows from its examples, the rectangles it was
 // taught with and the frames under them (a clip: the same rectangle in
@@ -18,7 +18,9 @@
 // Use: scores = teachScores(examples) once per set of examples; then
 // teachCells(scores, tolerance) for any tolerance (cheap: a slider can
 // follow it); applyTeaching moves the class in the table from the cells
-// its teaching gave before to those it gives now.
+// its teaching gave before to those it gives now. A preview is the same
+// with previewTeaching (nothing written), or applyTeaching on a copy of
+// the table and teachCoverage of that copy.
 #pragma once
 
 #include "camera_types.h"
