@@ -619,16 +619,16 @@ int Session::overlay()
 int Session::teach()
 {
     unsigned char lut[LUT_SIZE] = {};
-    if (!options_.lut.empty())
-        if (const int refused = readLutInput(options_.lut, lut))
-            return refused;
+    const int refused = options_.lut.empty() ? EXIT_OK : readLutInput(options_.lut, lut);
+    if (refused)
+        return refused;
     QString why;
     QByteArray frames;
     if (!readClipFile(QString::fromLocal8Bit(options_.frame.c_str()), &frames, &why))
         return fail("%s", shownName(options_.frame) + " " + reasonText(why));
     const std::string& out = options_.args[0];
-    if (const int refused = checkOutput(out))
-        return refused;
+    if (const int unwritable = checkOutput(out))
+        return unwritable;
     QString summary;
     if (options_.exact) {
         summary = exactSummary(options_.teachClass, applyExact(lut, options_.teachClass, options_.box, frames));
