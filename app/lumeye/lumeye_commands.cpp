@@ -1,6 +1,6 @@
 // The commands of lumeye.  Each opens the chosen link's port, checks the
 // camera like the window's Connect does, and runs one link operation; only
-// overlay works on files alone.
+// overlay and teach work on files alone.
 #include "lumeye_cli.h"
 
 #include "camerasettings.h"
@@ -12,6 +12,7 @@
 #include "lutmodel.h"
 #include "port_refusal.h"
 #include "resultdrawing.h"
+#include "teaching.h"
 #include "userfile.h"
 
 #include <QImage>
@@ -248,6 +249,7 @@ private:
     int saveSettings();
     int lock();
     int overlay();
+    int teach();
 
     int readInputs();
     int readSettings(const char* command, CameraSettings* settings);
@@ -274,6 +276,8 @@ int Session::run()
         return ports();
     if (command == "overlay")
         return overlay();
+    if (command == "teach")
+        return teach();
     if (const int refused = readInputs())
         return refused;
     if (const int refused = checkOutputs())
@@ -651,6 +655,38 @@ int Session::overlay()
         if (const int failed = savePng(image, pictures[size_t(i)]))
             return failed;
     }
+    return EXIT_OK;
+}
+
+// What one drag over the rectangle teaches the class, on every frame of a
+// frame file or clip, with no camera: the table from --lut (or an empty
+// one) taught and written to OUT as read-lut writes, then the window's
+// summary line. Every input is read and the output looked at before
+// anything is written; a refusal writes nothing.
+int Session::teach()
+{
+    unsigned char lut[LUT_SIZE] = {};
+    const int refused = options_.lut.empty() ? EXIT_OK : readLutInput(options_.lut, lut);
+    if (refused)
+        return refused;
+    QString why;
+    QByteArray frames;
+    if (!readClipFile(QString::fromLocal8Bit(options_.frame.c_str()), &frames, &why))
+        return fail("%s", shownName(options_.frame) + " " + reasonText(why));
+    const std::string& out = options_.args[0];
+    if (const int unwritable = checkOutput(out))
+        return unwritable;
+    QString summary;
+    if (options_.exact) {
+        summary = exactSummary(options_.teachClass, applyExact(lut, options_.teachClass, options_.box, frames));
+    } else {
+        const TeachCells cells = teachCells({TeachExample{options_.box, frames}}, options_.tolerance);
+        summary = teachSummary(options_.teachClass, applyTeaching(lut, options_.teachClass, TeachCells(), cells));
+    }
+    if (const int failed = writeOutput(out, lut, LUT_SIZE))
+        return failed;
+    // Beside a table on standard output, the line goes to the other stream.
+    fprintf(out == "-" ? stderr : stdout, "%s\n", summary.toLocal8Bit().constData());
     return EXIT_OK;
 }
 

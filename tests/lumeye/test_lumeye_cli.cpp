@@ -146,6 +146,8 @@ TEST_F(LumeyeCli, UsageErrorsExitTwoWithTheUsage)
         {"settings"},
         {"lock", "extra"},
         {"--png", "s.png", "settings", "s.txt"},
+        {"teach", "out.lut"},
+        {"--tolerance", "5", "check"},
     };
     for (const auto& args : cases) {
         Result r = run(args);
@@ -161,9 +163,9 @@ TEST_F(LumeyeCli, HelpDocumentsEveryCommandAndOption)
     EXPECT_EQ(r.code, 0);
     for (const char* word : {"ports", "check", "capture FILE", "flash-lut FILE", "read-lut FILE", "regions", "grid",
                              "gvg", "reg-read ADDR [COUNT]", "reg-write ADDR VALUE", "factory FILE",
-                             "settings FILE", "lock", "overlay",
-                             "--link", "--port", "--png", "--lut", "--frame", "--count", "usb2dyn", "rbc", "cm510",
-                             "direct",
+                             "settings FILE", "lock", "overlay", "teach OUT",
+                             "--link", "--port", "--png", "--lut", "--frame", "--count", "--box", "--class",
+                             "--tolerance", "--exact", "usb2dyn", "rbc", "cm510", "direct",
                              "Exit status"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
@@ -1038,6 +1040,9 @@ const SpecialInputCase SPECIAL_INPUTS[] = {
     {"Factory", {"factory", "@"}, "camerareg15.txt"},
     {"OverlayTable", {"overlay", "--lut", "@", "--frame", "@frame.raw", "--png", "@out.png"}, "in.lut"},
     {"OverlayFrame", {"overlay", "--lut", "@table.lut", "--frame", "@", "--png", "@out.png"}, "in.raw"},
+    {"TeachTable", {"teach", "--lut", "@", "--frame", "@frame.raw", "--box", "0,0,9,9", "--class", "1", "@out.lut"},
+     "in.lut"},
+    {"TeachFrame", {"teach", "--frame", "@", "--box", "0,0,9,9", "--class", "1", "@out.lut"}, "in.raw"},
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1164,6 +1169,14 @@ const OutputCase OUTPUTS[] = {
      [](CamSim& sim) { return bytesOf(sim.picturesSent()); }},
     {"Overlay", {"overlay", "--lut", "@table.lut", "--frame", "@frame.raw", "--png", "@"}, ".png", true, nullptr},
     {"Settings", {"settings", "@"}, ".txt", false, [](CamSim& sim) { return settingsText(sim); }},
+    // Every pixel of frame.raw (0x5A) in cell (5, 10, 10); the very first
+    // pairs with the neutral Cb 8.
+    {"Teach", {"teach", "--frame", "@frame.raw", "--box", "0,0,159,119", "--class", "1", "--exact", "@"}, "", false,
+     [](CamSim&) {
+         std::string table(LUT_SIZE, '\0');
+         table[size_t(lutIndex(5, 10, 10))] = table[size_t(lutIndex(5, 10, 8))] = 1;
+         return table;
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Outputs, LumeyeOutput, ::testing::ValuesIn(OUTPUTS),
