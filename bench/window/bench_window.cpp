@@ -14,14 +14,20 @@
 //  - the time a step of a window resize takes (resize and repaint), median
 //    and longest, as a ratio to 16 ms, for a drag out and one back, and
 //    what a fresh back buffer's memory costs this machine.
+//  - the resident memory of a window just started and painted on the X11
+//    display (DISPLAY), as LumeyeGUI starts it and with Qt's own OpenGL
+//    set-up, and how long each took to its first paint, each the median
+//    of fresh processes;
 // The machine's load average is printed with the figures: a busy machine
 // shows in every one of them.
 //   bench_window [runs]
+//   bench_window memory     (only the resident memory; needs DISPLAY)
 //   bench_window resize     (only the resize steps)
 //   bench_window lut [runs] (only Flash LUT and Read LUT, bytes compared;
 //                            exits 1 when one failed)
 // The settings go to a temporary folder, never the user's.
 #include "camsim.h"
+#include "displaysetup.h"
 #include "lumeyegui.h"
 #include "lutview.h"
 #include "private_settings.h"
@@ -29,6 +35,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -554,10 +561,130 @@ bool factoryFileIn(const QTemporaryDir& folder)
     return QDir::setCurrent(folder.path());
 }
 
+// The resident set of this process and of its mappings of one library,
+// in kB, from /proc/self/smaps_rollup and /proc/self/smaps.
+long residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+long libraryResidentKb(const char* library)
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return -1;
+    long kb = 0;
+    bool inLibrary = false;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words.size() >= 5 && words[0].contains('-') && !line.endsWith(':'))
+            inLibrary = line.contains(library);  // a mapping's header line
+        else if (inLibrary && line.startsWith("Rss:"))
+            kb += line.mid(4).trimmed().split(' ').first().toLong();
+    }
+    return kb;
+}
+
+// Notes the first paint of the window.
+class FirstPaint : public QObject {
+public:
+    qint64 atNs = -1;
+    const QElapsedTimer* clock = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && atNs < 0)
+            atNs = clock->nsecsElapsed();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// One fresh process: the window started as LumeyeGUI's main starts it
+// ("window") or with Qt's own display set-up ("qt"), shown, painted and
+// settled; prints its resident memory, the part of it in LLVM (Mesa's
+// software renderer) and the time to the first paint.
+int startupChild(int argc, char** argv, bool asTheWindowStarts)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTemporaryDir settingsFolder;
+    usePrivateSettings(settingsFolder.path());
+    if (asTheWindowStarts)
+        chooseDisplayDefaults();
+    else
+        qunsetenv("QT_XCB_GL_INTEGRATION");
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Lumeye"));
+    QCoreApplication::setApplicationName(QStringLiteral("LumeyeGUI"));
+    LumeyeGUI window;
+    FirstPaint paint;
+    paint.clock = &clock;
+    window.installEventFilter(&paint);
+    window.restoreLastRun();
+    window.show();
+    runUntil([&] { return paint.atNs >= 0; }, 10000);
+    runFor(500);
+    std::printf("%ld %ld %.1f\n", residentKb(), libraryResidentKb("libLLVM"), double(paint.atNs) / 1e6);
+    return paint.atNs >= 0 ? 0 : 1;
+}
+
+// Median figures of fresh processes of each kind.
+void benchStartupMemory(int runs)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::printf("  resident memory after start-up: not measured, no X11 display (run under xvfb-run)\n");
+        return;
+    }
+    struct Figures {
+        std::vector<double> residentMb, llvmMb, paintMs;
+    } figures[2];
+    const char* const kinds[2] = {"startup-window", "startup-qt"};
+    for (int run = 0; run < runs; ++run) {
+        for (int k = 0; k < 2; ++k) {
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            environment.remove(QStringLiteral("QT_XCB_GL_INTEGRATION"));
+            child.setProcessEnvironment(environment);
+            child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kinds[k])});
+            if (!child.waitForFinished(60000) || child.exitCode() != 0) {
+                std::printf("  start-up run failed (%s, status %d): %s\n", qPrintable(child.errorString()),
+                            child.exitCode(), child.readAllStandardError().constData());
+                continue;
+            }
+            const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+            if (words.size() < 3)
+                continue;
+            figures[k].residentMb.push_back(words[0].toDouble() / 1024);
+            figures[k].llvmMb.push_back(words[1].toDouble() / 1024);
+            figures[k].paintMs.push_back(words[2].toDouble());
+        }
+    }
+    const Figures& window = figures[0];
+    const Figures& qt = figures[1];
+    std::printf("  resident memory after start-up (X11, median of %d fresh processes):\n", runs);
+    std::printf("    as LumeyeGUI starts (no OpenGL): %6.1f MB, %5.1f MB of it LLVM; first paint after %6.1f ms\n",
+                median(window.residentMb), median(window.llvmMb), median(window.paintMs));
+    std::printf("    with Qt's own OpenGL set-up:     %6.1f MB, %5.1f MB of it LLVM; first paint after %6.1f ms\n",
+                median(qt.residentMb), median(qt.llvmMb), median(qt.paintMs));
+    if (median(qt.residentMb) > 0 && median(qt.paintMs) > 0)
+        std::printf("    ratio: memory %.2f, time to the first paint %.2f\n",
+                    median(window.residentMb) / median(qt.residentMb), median(window.paintMs) / median(qt.paintMs));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && (std::strcmp(argv[1], "startup-window") == 0 || std::strcmp(argv[1], "startup-qt") == 0))
+        return startupChild(argc, argv, std::strcmp(argv[1], "startup-window") == 0);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir settingsFolder;
@@ -566,8 +693,9 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Lumeye"));
     QCoreApplication::setApplicationName(QStringLiteral("LumeyeGUI"));
     const bool resizeOnly = argc > 1 && std::strcmp(argv[1], "resize") == 0;
+    const bool memoryOnly = argc > 1 && std::strcmp(argv[1], "memory") == 0;
     const bool lutOnly = argc > 1 && std::strcmp(argv[1], "lut") == 0;
-    const int runs = argc > 1 && !resizeOnly ? std::max(1, std::atoi(argv[1])) : 3;
+    const int runs = argc > 1 && !resizeOnly && !memoryOnly ? std::max(1, std::atoi(argv[1])) : 3;
 
     QTemporaryDir workFolder;
     if (!factoryFileIn(workFolder)) {
@@ -578,6 +706,10 @@ int main(int argc, char** argv)
     getloadavg(load, 3);
     std::printf("load average %.2f %.2f %.2f on %ld processors\n", load[0], load[1], load[2],
                 sysconf(_SC_NPROCESSORS_ONLN));
+    if (memoryOnly) {
+        benchStartupMemory(5);
+        return 0;
+    }
     if (lutOnly) {
         const int lutRuns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
         std::printf("%d runs of each LUT transfer\n", lutRuns);
@@ -593,6 +725,7 @@ int main(int argc, char** argv)
             benchLink(link, runs);
     }
     benchResize(40);
+    benchStartupMemory(5);
     getloadavg(load, 3);
     std::printf("load average at the end %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     return 0;

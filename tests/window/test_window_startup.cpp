@@ -1,6 +1,7 @@
 // The main window as it comes up: title, page, status line, which controls
 // are usable before any connection, the form's ranges and the radio ids.
 #include "datalink.h"
+#include "displaysetup.h"
 #include "lumeyegui.h"
 
 #include <QButtonGroup>
@@ -238,4 +239,26 @@ TEST(WindowStartup, OpensOnTheColourTableThenOnThePageLastUsed)
     LumeyeGUI damaged;
     damaged.restoreLastRun();
     EXPECT_EQ(damaged.ui.tabWidget->currentWidget(), damaged.ui.tab);
+}
+
+// On X11 the window draws without OpenGL unless the user chose an
+// integration: Qt's own set-up would load a graphics driver it never uses.
+TEST(WindowStartup, DisplayDrawsWithoutOpenGLUnlessTheUserChose)
+{
+    const QByteArray before = qgetenv("QT_XCB_GL_INTEGRATION");
+    const bool wasSet = qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION");
+    qunsetenv("QT_XCB_GL_INTEGRATION");
+    chooseDisplayDefaults();
+#ifdef _WIN32
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) << "the Windows build stays as it is";
+#else
+    EXPECT_EQ(qgetenv("QT_XCB_GL_INTEGRATION"), QByteArray("none"));
+#endif
+    qputenv("QT_XCB_GL_INTEGRATION", "xcb_egl");
+    chooseDisplayDefaults();
+    EXPECT_EQ(qgetenv("QT_XCB_GL_INTEGRATION"), QByteArray("xcb_egl")) << "the user's choice is kept";
+    if (wasSet)
+        qputenv("QT_XCB_GL_INTEGRATION", before);
+    else
+        qunsetenv("QT_XCB_GL_INTEGRATION");
 }
