@@ -430,6 +430,8 @@ TEST_F(WindowClip, DroppedClipOpens)
     ASSERT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &drop);
+    EXPECT_FALSE(window.clip->isOpen()) << "shown before its frames were counted";
+    ASSERT_TRUE(waitForClipShown());
     EXPECT_EQ(ui.status->text(), "Clip Loaded Successfully: dropped.clip, 3 frames");
     expectShown(frames, 0, "dropped");
 }
