@@ -58,7 +58,9 @@ void OpenClip::open(const QByteArray& frames, const QString& fileName, bool reco
     const quint64 number = pending_->number;
     const QByteArray toCount = pending_->frames;
     QMetaObject::invokeMethod(counter_, [this, number, toCount] {
-        auto* counts = new ClipCounts;
+        // Shared, so that a result never delivered (this object gone) is
+        // freed with the call that would have delivered it.
+        const auto counts = std::make_shared<ClipCounts>();
         counts->setFrames(toCount);
         QMetaObject::invokeMethod(this, [this, number, counts] { counted(number, counts); }, Qt::QueuedConnection);
     }, Qt::QueuedConnection);
@@ -66,14 +68,13 @@ void OpenClip::open(const QByteArray& frames, const QString& fileName, bool reco
 
 // Back from the counting thread; an opening closed or replaced meanwhile
 // is passed over.
-void OpenClip::counted(quint64 number, ClipCounts* counts)
+void OpenClip::counted(quint64 number, const std::shared_ptr<ClipCounts>& counts)
 {
-    std::unique_ptr<ClipCounts> owned(counts);
     if (!pending_ || pending_->number != number)
         return;
     Opening opening = std::move(*pending_);
     pending_.reset();
-    showCounted(std::move(opening), std::move(*owned));
+    showCounted(std::move(opening), std::move(*counts));
 }
 
 void OpenClip::settle()

@@ -83,7 +83,7 @@ private:
         bool recorded = false;
         std::function<void()> shown;
     };
-    void counted(quint64 number, ClipCounts* counts);
+    void counted(quint64 number, const std::shared_ptr<ClipCounts>& counts);
     void showCounted(Opening opening, ClipCounts counts);
     void showPlace();
 
