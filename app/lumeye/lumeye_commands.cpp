@@ -118,9 +118,11 @@ private:
 // next command's check. So what is still arriving is taken off the line
 // first, as the window does between its own operations: until the line has
 // been quiet a while, for no longer than a picture takes on this link. A
-// line with nothing arriving costs one short look; once bytes came, the
-// quiet must last longer than any pause inside a reply.
-const int FIRST_LOOK_MS = 30;
+// line with nothing arriving costs one short look, longer than a USB
+// serial adapter's usual latency timer (16 ms), which holds back bytes
+// that come slowly; once bytes came, the quiet must last longer than any
+// pause inside a reply.
+const int FIRST_LOOK_MS = 20;
 const int QUIET_AFTER_BYTES_MS = 200;
 const int PICTURE_WIRE_BYTES = 7 + FRAME_SIZE;
 
