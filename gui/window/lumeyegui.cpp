@@ -5,6 +5,7 @@
 #include "cliprecorder.h"
 #include "openclip.h"
 #include "resultnote.h"
+#include "settingswrite.h"
 #include "shownpicture.h"
 #include "tabledocument.h"
 #include "tablehistory.h"
@@ -12,6 +13,7 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QDir>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -52,6 +54,7 @@ LumeyeGUI::LumeyeGUI(QWidget* parent) : QWidget(parent)
 
     setUpClip();
     setUpTraining();
+    setUpSettingsPage();
     setUpMenu();
     // Spin boxes and combo boxes take the wheel only with the focus, so the
     // wheel scrolls the window.
@@ -61,10 +64,18 @@ LumeyeGUI::LumeyeGUI(QWidget* parent) : QWidget(parent)
     // from the start, as a change of the selection creates it later.
     selectConnType(ui.comboBox_conntype->currentIndex());
     chrome->updateControlHints();
+    // Said once, while the window runs: a run that could not be remembered
+    // must not end without a word.
+    tellSettingsWriteFailure(this, [this](const QString& fileName) {
+        ui.status->setText(QStringLiteral("Settings not saved: %1 cannot be written, so this run will not be "
+                                          "remembered")
+                               .arg(QDir::toNativeSeparators(fileName)));
+    });
 }
 
 LumeyeGUI::~LumeyeGUI()
 {
+    endSettingsWriteTelling(this);
     session->shutdown();
 }
 
@@ -92,6 +103,9 @@ void LumeyeGUI::connectSession()
     connect(s, &CameraSession::factoryReset, this, &LumeyeGUI::factoryReset);
     connect(s, &CameraSession::registerRead, this, &LumeyeGUI::registerRead);
     connect(s, &CameraSession::settingsRead, this, &LumeyeGUI::settingsRead);
+    connect(s, &CameraSession::coloursLocked, this, &LumeyeGUI::coloursLocked);
+    connect(s, &CameraSession::settingsToSaveRead, this, &LumeyeGUI::settingsToSaveRead);
+    connect(s, &CameraSession::settingsLoaded, this, &LumeyeGUI::settingsLoaded);
 }
 
 void LumeyeGUI::restoreLastRun()
