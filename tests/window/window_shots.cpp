@@ -201,8 +201,7 @@ int main(int argc, char** argv)
     {
         QAbstractButton* chosen = ui.buttonGroup->checkedButton();
         ui.radioButton0->click();
-        const int zoom = ui.originalImage->zoom();
-        const QPoint corner(zoom + zoom / 2, zoom + zoom / 2);
+        const QPointF corner = ui.originalImage->pixelCentre(QPoint(1, 1));
         sendMouse(ui.originalImage, QEvent::MouseMove, corner, Qt::NoButton);
         sendMouse(ui.originalImage, QEvent::MouseButtonRelease, corner, Qt::NoButton);
         settle();
