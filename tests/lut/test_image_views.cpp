@@ -127,7 +127,8 @@ TEST(PixelImageViewScale, ZoomsAreWholeDevicePixels)
     view.setZoom(c->smallest);
     const int zoom = view.zoom();
     for (const QPoint pixel : {QPoint(0, 0), QPoint(159, 119), QPoint(37, 81)}) {
-        for (const QPoint inside : {QPoint(0, 0), QPoint(zoom - 1, 0), QPoint(0, zoom - 1), QPoint(zoom - 1, zoom - 1)}) {
+        for (const QPoint inside :
+             {QPoint(0, 0), QPoint(zoom - 1, 0), QPoint(0, zoom - 1), QPoint(zoom - 1, zoom - 1)}) {
             QPoint found(-1, -1);
             EXPECT_TRUE(view.imagePixelAt(QPointF(pixel * zoom + inside) / scale, &found));
             EXPECT_EQ(found, pixel) << "device pixel " << inside.x() << "," << inside.y() << " of the square";

@@ -320,10 +320,11 @@ TEST_P(WindowZoom, PixelsArePaintedAsSquares)
             const auto expectBeside = [&](QPoint device, QPoint pixel, QPoint neighbour) {
                 if (!place.painted.rect().contains(device))
                     return;
+                const std::string where = "beside " + std::to_string(pixel.x()) + "," + std::to_string(pixel.y());
                 if (shown.source.rect().contains(neighbour)) {
-                    EXPECT_EQ(place.painted.pixel(device), colourOf(neighbour)) << "beside " << pixel.x() << "," << pixel.y();
+                    EXPECT_EQ(place.painted.pixel(device), colourOf(neighbour)) << where;
                 } else {
-                    EXPECT_NE(place.painted.pixel(device), colourOf(pixel)) << "beside " << pixel.x() << "," << pixel.y();
+                    EXPECT_NE(place.painted.pixel(device), colourOf(pixel)) << where;
                 }
             };
             for (const QPoint pixel : {QPoint(0, 0), QPoint(159, 119), QPoint(37, 81)}) {
