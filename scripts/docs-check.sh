@@ -206,10 +206,15 @@ check_text() {
     echo "$file: $(wc -c <"$file") bytes, more than 10 KB" >&2
     problems=1
   fi
-  if awk -v file="$file" '!/^\|/ && length($0) > 100 { printf "%s:%d: %d characters\n", file, NR, length($0); bad = 1 }
-       END { exit !bad }' "$file" >&2; then
-    problems=1
-  fi
+  # Characters, not bytes (bash counts them in a UTF-8 locale).
+  local LC_ALL=C.UTF-8 line n=0
+  while IFS= read -r line; do
+    n=$((n + 1))
+    if [ "${line:0:1}" != "|" ] && [ "${#line}" -gt 100 ]; then
+      echo "$file:$n: ${#line} characters, more than 100 outside a table" >&2
+      problems=1
+    fi
+  done <"$file"
   return "$problems"
 }
 
