@@ -19,8 +19,8 @@
 # with HOME a fresh folder (the compiler cache stays the shared one).
 # The Markdown is also checked: ```bash, ```shell and ```console blocks
 # are refused (commands are marked ```sh), relative links must lead to a
-# file, README.md stays within 10 KB, and lines outside tables within 100
-# characters.
+# file (and a heading, with #), README.md stays within 10 KB, and lines
+# outside tables within 100 characters.
 # --keep keeps the clone and its logs.  Exits non-zero naming the file,
 # line and command that failed.
 set -euo pipefail
@@ -190,15 +190,26 @@ list_commands() {
   ' "$1"
 }
 
+# The anchors of FILE's headings, one a line, as Markdown renderers make
+# them: lower case, punctuation dropped, spaces as hyphens.
+anchors() {
+  sed -n 's/^#\{1,6\} \(.*\)/\1/p' "$1" | tr '[:upper:]' '[:lower:]' | sed -e 's/[^a-z0-9 _-]//g' -e 's/ /-/g'
+}
+
 # Links, size and line widths of FILE (relative to the checkout).
 check_text() {
-  local file=$1 dir target problems=0
+  local file=$1 dir link target anchor problems=0
   dir=$(dirname "$file")
-  while IFS= read -r target; do
-    target=${target%%#*}
-    [ -z "$target" ] && continue
-    if [ ! -e "$dir/$target" ]; then
-      echo "$file: the link to $target leads nowhere" >&2
+  while IFS= read -r link; do
+    target=${link%%#*}
+    anchor=
+    [[ "$link" == *"#"* ]] && anchor=${link#*#}
+    if [ -n "$target" ] && [ ! -e "$dir/$target" ]; then
+      echo "$file: the link to $link leads nowhere" >&2
+      problems=1
+    elif [ -n "$anchor" ] && [[ "${target:-$file}" == *.md ]] &&
+      ! anchors "${target:+$dir/}${target:-$file}" | grep -qxF -- "$anchor"; then
+      echo "$file: the link to $link finds no such heading" >&2
       problems=1
     fi
   done < <(grep -o '\](\([^)]*\))' "$file" | sed 's/^](\(.*\))$/\1/' | grep -v '^[a-z]*:' || true)
