@@ -14,9 +14,11 @@
 #                  machine, or takes many minutes: its programs must exist.
 # A command is one line (a line ending in \ goes on on the next); lines
 # starting with # are comments.  The README's first command must be a
-# window command.  README.md runs first, then docs/*.md in name order,
-# each file in a shell of its own that starts in the clone's top folder,
-# with HOME a fresh folder (the compiler cache stays the shared one).
+# window command; it runs first, with HOME a fresh folder (the compiler
+# cache stays the shared one).  Then the rest of README.md and each of
+# docs/*.md, in name order, run from the state it left (the clone with its
+# build folder, and HOME, as they were right after it), each file in a
+# shell of its own that starts in the clone's top folder.
 # The Markdown is also checked: ```bash, ```shell and ```console blocks
 # are refused (commands are marked ```sh), relative links must lead to a
 # file (and a heading, with #), README.md stays within 10 KB, and lines
@@ -275,25 +277,29 @@ for file in "${files[@]}"; do
 done
 [ "$failed" = 0 ] || { echo "FAILED: the Markdown above" >&2; exit 1; }
 
+mkdir -p "$work/lists"
 for file in "${files[@]}"; do
-  logs=$work/logs/${file//\//_}
+  list_commands "$file" >"$work/lists/${file//\//_}" || exit 1
+done
+if [ "$(head -c 6 "$work/lists/README.md")" != window ]; then
+  echo "FAILED: README.md: its first command must start the window (\`\`\`sh window)" >&2
+  exit 1
+fi
+
+# Runs the commands of list $1 (named $2) in the clone, in a session of its
+# own with a time limit; what they leave running is ended with them.
+run_list() {
+  local list=$1 name=$2 logs pid rc=0 group
+  logs=$work/logs/${name//[^A-Za-z0-9.-]/_}
   mkdir -p "$logs"
-  list_commands "$file" >"$logs/list" || exit 1
-  if [ "$file" = README.md ] && [ "$(head -c 6 "$logs/list")" != window ]; then
-    echo "FAILED: README.md: its first command must start the window (\`\`\`sh window)" >&2
-    exit 1
-  fi
-  echo "== $file ($(wc -l <"$logs/list") commands, at $SECONDS s)"
-  # Each file in a session of its own with a time limit; what it leaves
-  # running is ended with it.
-  setsid bash "$self" --run "$logs/list" "$logs" &
+  echo "== $name ($(wc -l <"$list") commands, at $SECONDS s)"
+  (cd "$work/clone" && exec setsid bash "$self" --run "$list" "$logs") &
   pid=$!
   groups+=("$pid")
   if ! wait_for 3600 eval '! alive $pid'; then
     echo "FAILED: $(cat "$logs/current") did not finish within an hour" >&2
     exit 1
   fi
-  rc=0
   wait "$pid" || rc=$?
   if [ -f "$logs/groups" ]; then
     while read -r group; do end_group "$group"; done <"$logs/groups"
@@ -301,5 +307,23 @@ for file in "${files[@]}"; do
   fi
   end_group "$pid"
   [ "$rc" -eq 0 ] || exit 1
+}
+
+# The README's first command, then the state it leaves (the clone with its
+# build folder, and the home folder) kept, so that every file's commands
+# start from that state, as a newcomer who reads only that file would.
+head -n 1 "$work/lists/README.md" >"$work/lists/first"
+tail -n +2 "$work/lists/README.md" >"$work/lists/README.md.rest"
+run_list "$work/lists/first" "README.md, its first command"
+cd "$work"
+cp -a "$work/clone" "$work/after-first"
+cp -a "$HOME" "$work/home-after-first"
+for file in "${files[@]}"; do
+  list=$work/lists/${file//\//_}
+  [ "$file" = README.md ] && list=$work/lists/README.md.rest
+  rm -rf "$work/clone" "$HOME"
+  cp -a "$work/after-first" "$work/clone"
+  cp -a "$work/home-after-first" "$HOME"
+  run_list "$list" "$file"
 done
 echo "== every command of README.md and docs/ works as written (in $SECONDS s)"
