@@ -46,7 +46,7 @@ end_group() {
   wait_for 10 eval "! kill -0 -- -$1 2>/dev/null" || kill -KILL -- "-$1" 2>/dev/null || true
 }
 
-# --run LIST: runs one file's commands (made by list_commands) in this
+# --run LIST LOGS: runs the commands of LIST (made by list_commands) in this
 # shell, in order, from the clone's top folder.  Its own mode, so that the
 # caller can give it a time limit and end what it left running.
 if [ "${1:-}" = --run ]; then
