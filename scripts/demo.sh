@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Installs what the demo needs, builds LumeyeGUI and the camera emulator
 # (nothing else), and starts LumeyeGUI on the emulator.
-#   demo.sh [--no-pace] [--vary-light N]
+#   demo.sh [--no-pace] [--vary-light N] [--scene shaded|flat]
 # The emulator sends at the speed LumeyeGUI sets on the port, as a real line
 # does (USB2Dynamixel: 1,000,000 baud, about 5 pictures a second);
 # --no-pace lets it send as fast as the pseudo-terminal takes the bytes.
 # --vary-light N changes the scene's light every N pictures (normal,
 # brighter, darker, warmer), for a table that must hold under each.
+# The scene is shaded and noisy like a camera's; --scene flat paints each
+# object in one colour.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 pace=()
 light=()
+scene=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --no-pace) pace=(--no-pace) ;;
@@ -24,8 +27,16 @@ while [ $# -gt 0 ]; do
       light=(--vary-light "$2")
       shift
       ;;
+    --scene)
+      if [ $# -lt 2 ] || { [ "$2" != shaded ] && [ "$2" != flat ]; }; then
+        echo "demo.sh: --scene needs shaded or flat (try --help)" >&2
+        exit 2
+      fi
+      scene=(--scene "$2")
+      shift
+      ;;
     -h | --help)
-      sed -n '2,9s/^# \{0,1\}//p' "$0"
+      sed -n '2,11s/^# \{0,1\}//p' "$0"
       exit 0
       ;;
     *)
@@ -48,7 +59,8 @@ scripts/setup.sh --demo
 scripts/build.sh build --target LumeyeGUI --target camsim
 
 comdir=$(mktemp -d /tmp/lumeye-demo-XXXXXX)
-build/tools/camsim/camsim --dir "$comdir" --port 3 ${pace[@]+"${pace[@]}"} ${light[@]+"${light[@]}"} &
+build/tools/camsim/camsim --dir "$comdir" --port 3 ${pace[@]+"${pace[@]}"} ${light[@]+"${light[@]}"} \
+  ${scene[@]+"${scene[@]}"} &
 camsim_pid=$!
 trap 'kill $camsim_pid 2>/dev/null; wait $camsim_pid 2>/dev/null; rmdir "$comdir" 2>/dev/null' EXIT
 export COM_PORT_DIR=$comdir

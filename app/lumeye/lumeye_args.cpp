@@ -6,6 +6,7 @@
 #include <QCommandLineParser>
 #include <QStringList>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -13,6 +14,8 @@ const char* const USAGE_TEXT =
     "Usage: lumeye [--link TYPE] [--port N] COMMAND [ARGS]\n"
     "       lumeye [--link TYPE] [--port N] capture --count N FILE\n"
     "       lumeye overlay --lut FILE --frame FILE [--png FILE]\n"
+    "       lumeye teach --frame FILE --box X0,Y0,X1,Y1 --class N [--lut FILE]\n"
+    "                    [--tolerance T] [--exact] OUT\n"
     "\n"
     "Talks to a Lumeye camera through one serial port, as the LumeyeGUI window does.\n"
     "\n"
@@ -26,10 +29,17 @@ const char* const USAGE_TEXT =
     "                results over it into the PNG file (not -); with overlay: the picture\n"
     "                to write; of a longer clip one per frame, numbered (out.png:\n"
     "                out-001.png, out-002.png, ...)\n"
-    "  --lut FILE    with overlay: the 4096-byte LUT file\n"
-    "  --frame FILE  with overlay: a raw frame file of 19,200 bytes or a clip of such\n"
-    "                frames back to back (at most 1,000), as capture writes them\n"
+    "  --lut FILE    with overlay: the 4096-byte LUT file; with teach: the table to start\n"
+    "                from (default: an empty table)\n"
+    "  --frame FILE  with overlay and teach: a raw frame file of 19,200 bytes or a clip of\n"
+    "                such frames back to back (at most 1,000), as capture writes them\n"
     "  --count N     with capture: N pictures (1 to 1,000) back to back into FILE, a clip\n"
+    "  --box X0,Y0,X1,Y1\n"
+    "                with teach: the rectangle dragged, by two opposite corners in camera\n"
+    "                pixels (columns 0 to 159, rows 0 to 119), both included\n"
+    "  --class N     with teach: the colour class taught, 1 to 7 (Color 1 to Color 7)\n"
+    "  --tolerance T with teach: 0 (narrow) to 100 (wide), as the window's slider; default 50\n"
+    "  --exact       with teach: every cell under the rectangle, as the window's Alt-drag\n"
     "  -h, --help    show this text\n"
     "\n"
     "Commands:\n"
@@ -53,6 +63,15 @@ const char* const USAGE_TEXT =
     "                         (pairs of hexadecimal numbers 00 to FF separated by white\n"
     "                         space, at most 256, as camerareg15.txt); a file with any\n"
     "                         other word writes nothing\n"
+    "  settings FILE          read the camera's image settings back and write them as a\n"
+    "                         register file that factory (and the window's Load Camera\n"
+    "                         Settings) takes: \"73 01\" and so on, one pair a line, in\n"
+    "                         the order the settings are written; not for a model 3.0\n"
+    "                         camera, which cannot be read back\n"
+    "  lock                   lock the camera's colours: read the settings back and write\n"
+    "                         them with automatic exposure and white balance off, keeping\n"
+    "                         the exposure and colour gains read; prints what it kept;\n"
+    "                         not for a model 3.0 camera\n"
     "  overlay                print, for each frame of --frame, a line: its number from\n"
     "                         1, then the share of the frame in percent (two decimals)\n"
     "                         of Background and of Color 1 to Color 7 as the table of\n"
@@ -60,9 +79,18 @@ const char* const USAGE_TEXT =
     "                         ...\"); with --png, also draw each frame with the table as\n"
     "                         the window's LUT Overlap shows it (--png -: a one-frame\n"
     "                         picture on stdout, no lines); needs no camera, opens no port\n"
+    "  teach OUT              teach --class what one drag over --box teaches, on every\n"
+    "                         frame of --frame (a frame or a clip, the rectangle at the\n"
+    "                         same place in each): the colour of the object under the\n"
+    "                         rectangle, not the background in its corners and around it;\n"
+    "                         cells other classes hold stay theirs.  Starts from --lut or\n"
+    "                         an empty table, writes the table to OUT as read-lut does and\n"
+    "                         prints the window's summary line (\"Teach Color 1: 14 cells;\n"
+    "                         3 cells left to Color 2\"; on stderr when OUT is -); needs no\n"
+    "                         camera, opens no port\n"
     "\n"
     "ADDR, COUNT and VALUE are decimal or 0x-prefixed hexadecimal, 0 to 255.\n"
-    "Every command except ports and overlay opens the port and checks the camera\n"
+    "Every command except ports, overlay and teach opens the port and checks the camera\n"
     "first; the check message goes to stderr (to stdout for check).  LUT transfers\n"
     "and captures show a progress bar on stderr when it is a terminal; Ctrl-C during\n"
     "a LUT transfer ends it cleanly.\n"
@@ -83,14 +111,17 @@ struct CommandShape {
 const char* const SHORT_USAGE =
     "Usage: lumeye [--link usb2dyn|rbc|cm5|cm510|direct] [--port N] COMMAND [ARGS]\n"
     "Commands: ports, check, capture FILE, flash-lut FILE, read-lut FILE, regions, grid, gvg,\n"
-    "          reg-read ADDR [COUNT], reg-write ADDR VALUE, factory FILE,\n"
-    "          capture --count N FILE, overlay --lut FILE --frame FILE [--png FILE]\n"
+    "          reg-read ADDR [COUNT], reg-write ADDR VALUE, factory FILE, settings FILE, lock,\n"
+    "          capture --count N FILE, overlay --lut FILE --frame FILE [--png FILE],\n"
+    "          teach --frame FILE --box X0,Y0,X1,Y1 --class N [--lut FILE] [--tolerance T]\n"
+    "          [--exact] OUT\n"
     "Run 'lumeye --help' for details.\n";
 
 static const CommandShape COMMANDS[] = {
     {"ports", 0, 0},   {"check", 0, 0},     {"capture", 1, 1}, {"flash-lut", 1, 1},
     {"read-lut", 1, 1}, {"regions", 0, 0},  {"grid", 0, 0},    {"gvg", 0, 0},
     {"reg-read", 1, 2}, {"reg-write", 2, 2}, {"factory", 1, 1}, {"overlay", 0, 0},
+    {"settings", 1, 1}, {"lock", 0, 0}, {"teach", 1, 1},
 };
 
 static const char* const LINKS[] = {"usb2dyn", "rbc", "cm5", "cm510", "direct"};
@@ -123,6 +154,39 @@ static bool parseCount(const std::string& text, int* count)
     return *count >= 1 && *count <= MAX_CLIP_FRAMES;
 }
 
+// A decimal number of at most `digits` digits, from 0 to `highest`.
+static bool parseBounded(const std::string& text, size_t digits, int highest, int* value)
+{
+    if (text.empty() || text.size() > digits)
+        return false;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    *value = atoi(text.c_str());
+    return *value <= highest;
+}
+
+// Two opposite corners of a rectangle of camera pixels, "X0,Y0,X1,Y1", in
+// either order; the box runs from the smaller to the larger of each.
+static bool parseBox(const std::string& text, TeachBox* box)
+{
+    int numbers[4];
+    size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        const size_t end = i < 3 ? text.find(',', start) : text.size();
+        if (end == std::string::npos ||
+            !parseBounded(text.substr(start, end - start), 3, i % 2 == 0 ? FRAME_WIDTH - 1 : FRAME_HEIGHT - 1,
+                          &numbers[i]))
+            return false;
+        start = end + 1;
+    }
+    box->x0 = std::min(numbers[0], numbers[2]);
+    box->x1 = std::max(numbers[0], numbers[2]);
+    box->y0 = std::min(numbers[1], numbers[3]);
+    box->y1 = std::max(numbers[1], numbers[3]);
+    return true;
+}
+
 static bool parsePort(const std::string& text, int* port)
 {
     if (text.empty() || text.size() > 6)
@@ -143,9 +207,14 @@ static const QCommandLineOption PNG_OPTION("png", QString(), "FILE");
 static const QCommandLineOption LUT_OPTION("lut", QString(), "FILE");
 static const QCommandLineOption FRAME_OPTION("frame", QString(), "FILE");
 static const QCommandLineOption COUNT_OPTION("count", QString(), "N");
+static const QCommandLineOption BOX_OPTION("box", QString(), "X0,Y0,X1,Y1");
+static const QCommandLineOption CLASS_OPTION("class", QString(), "N");
+static const QCommandLineOption TOLERANCE_OPTION("tolerance", QString(), "T");
+static const QCommandLineOption EXACT_OPTION("exact", QString());
 
-static const QCommandLineOption* const OPTIONS[] = {&HELP_OPTION, &LINK_OPTION,  &PORT_OPTION, &PNG_OPTION,
-                                                    &LUT_OPTION,  &FRAME_OPTION, &COUNT_OPTION};
+static const QCommandLineOption* const OPTIONS[] = {&HELP_OPTION,  &LINK_OPTION,  &PORT_OPTION,  &PNG_OPTION,
+                                                    &LUT_OPTION,   &FRAME_OPTION, &COUNT_OPTION, &BOX_OPTION,
+                                                    &CLASS_OPTION, &TOLERANCE_OPTION, &EXACT_OPTION};
 
 std::vector<std::string> commandLineOptionNames()
 {
@@ -188,6 +257,30 @@ static bool takeOptions(const QCommandLineParser& parser, CliOptions* options, s
             return false;
         }
     }
+    if (parser.isSet(BOX_OPTION)) {
+        const std::string box = localBytes(parser.value(BOX_OPTION));
+        if (!parseBox(box, &options->box)) {
+            *error = "--box needs X0,Y0,X1,Y1: two corners, columns 0 to 159 and rows 0 to 119, not '" + box + "'";
+            return false;
+        }
+    }
+    if (parser.isSet(CLASS_OPTION)) {
+        const std::string colorClass = localBytes(parser.value(CLASS_OPTION));
+        if (!parseBounded(colorClass, 1, TEACH_CLASS_COUNT - 1, &options->teachClass) || options->teachClass < 1) {
+            options->teachClass = 0;
+            *error = "--class needs a colour class from 1 to 7, not '" + colorClass + "'";
+            return false;
+        }
+    }
+    if (parser.isSet(TOLERANCE_OPTION)) {
+        const std::string tolerance = localBytes(parser.value(TOLERANCE_OPTION));
+        if (!parseBounded(tolerance, 3, TEACH_TOLERANCE_MAX, &options->tolerance)) {
+            *error = "--tolerance needs a number from 0 to 100, not '" + tolerance + "'";
+            return false;
+        }
+        options->toleranceGiven = true;
+    }
+    options->exact = parser.isSet(EXACT_OPTION);
     const struct {
         const QCommandLineOption& option;
         std::string* value;
@@ -207,6 +300,25 @@ static bool takeOptions(const QCommandLineParser& parser, CliOptions* options, s
     return true;
 }
 
+// teach needs its frames, its rectangle and its class; the tolerance is
+// the slider of a teach, which the exact teach has not.
+static bool checkTeachOptions(const CliOptions& options, std::string* error)
+{
+    if (options.frame.empty() || !teachBoxValid(options.box) || options.teachClass == 0) {
+        *error = "teach needs --frame, --box and --class";
+        return false;
+    }
+    if (options.exact && options.toleranceGiven) {
+        *error = "--exact takes every cell under the rectangle: it has no --tolerance";
+        return false;
+    }
+    if (!options.png.empty()) {
+        *error = "--png goes with regions, grid, gvg or overlay";
+        return false;
+    }
+    return true;
+}
+
 // Which command each file option goes with.
 static bool checkFileOptions(const CliOptions& options, std::string* error)
 {
@@ -220,6 +332,14 @@ static bool checkFileOptions(const CliOptions& options, std::string* error)
                  ".png (e.g. .clip)";
         return false;
     }
+    const bool teachOptions =
+        teachBoxValid(options.box) || options.teachClass != 0 || options.toleranceGiven || options.exact;
+    if (command == "teach")
+        return checkTeachOptions(options, error);
+    if (teachOptions) {
+        *error = "--box, --class, --tolerance and --exact go with teach";
+        return false;
+    }
     if (command == "overlay") {
         if (options.lut.empty() || options.frame.empty()) {
             *error = "overlay needs --lut and --frame";
@@ -228,7 +348,7 @@ static bool checkFileOptions(const CliOptions& options, std::string* error)
         return true;
     }
     if (!options.lut.empty() || !options.frame.empty()) {
-        *error = "--lut and --frame go with overlay";
+        *error = "--lut and --frame go with overlay or teach";
         return false;
     }
     if (!options.png.empty() && command != "regions" && command != "grid" && command != "gvg") {

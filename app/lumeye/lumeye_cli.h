@@ -2,6 +2,8 @@
 // camera link.
 #pragma once
 
+#include "teaching.h"
+
 #include <string>
 #include <vector>
 
@@ -9,9 +11,16 @@ struct CliOptions {
     std::string link = "usb2dyn";
     int port = 0;
     std::string png;    // --png FILE for regions, grid, gvg and overlay
-    std::string lut;    // --lut FILE for overlay
-    std::string frame;  // --frame FILE for overlay: a frame or a clip
+    std::string lut;    // --lut FILE for overlay; for teach the table to start from
+    std::string frame;  // --frame FILE for overlay and teach: a frame or a clip
     int count = 0;      // --count N for capture: a clip of N pictures; 0 without it
+    // teach: --box (invalid without it), --class (0 without it),
+    // --tolerance and --exact.
+    TeachBox box;
+    int teachClass = 0;
+    int tolerance = TEACH_TOLERANCE_DEFAULT;
+    bool toleranceGiven = false;
+    bool exact = false;
     std::string command;
     std::vector<std::string> args;
     bool help = false;
@@ -37,5 +46,5 @@ bool endsWithPngName(const std::string& name);
 bool parseByteValue(const std::string& text, int* value);
 
 // Runs the command; returns the exit code.
-// Every command but ports and overlay opens the port first.
+// Every command but ports, overlay and teach opens the port first.
 int runCommand(const CliOptions& options);

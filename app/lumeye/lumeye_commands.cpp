@@ -1,8 +1,9 @@
 // The commands of lumeye.  Each opens the chosen link's port, checks the
 // camera like the window's Connect does, and runs one link operation; only
-// overlay works on files alone.
+// overlay and teach work on files alone.
 #include "lumeye_cli.h"
 
+#include "camerasettings.h"
 #include "datalink.h"
 #include "factoryfile.h"
 #include "framefile.h"
@@ -11,6 +12,7 @@
 #include "lutmodel.h"
 #include "port_refusal.h"
 #include "resultdrawing.h"
+#include "teaching.h"
 #include "userfile.h"
 
 #include <QImage>
@@ -244,9 +246,13 @@ private:
     int regRead();
     int regWrite();
     int factory();
+    int saveSettings();
+    int lock();
     int overlay();
+    int teach();
 
     int readInputs();
+    int readSettings(const char* command, CameraSettings* settings);
     int checkOutputs();
     int noCamera(bool answered);
     bool captureFrame(unsigned char* frame);
@@ -270,6 +276,8 @@ int Session::run()
         return ports();
     if (command == "overlay")
         return overlay();
+    if (command == "teach")
+        return teach();
     if (const int refused = readInputs())
         return refused;
     if (const int refused = checkOutputs())
@@ -296,6 +304,10 @@ int Session::run()
         return regRead();
     if (command == "reg-write")
         return regWrite();
+    if (command == "settings")
+        return saveSettings();
+    if (command == "lock")
+        return lock();
     return factory();
 }
 
@@ -319,7 +331,7 @@ int Session::readInputs()
 int Session::checkOutputs()
 {
     const std::string& command = options_.command;
-    if (command == "capture" || command == "read-lut")
+    if (command == "capture" || command == "read-lut" || command == "settings")
         return checkOutput(options_.args[0]);
     if (!options_.png.empty())
         return checkOutput(options_.png);
@@ -541,6 +553,50 @@ int Session::factory()
     return EXIT_OK;
 }
 
+// The read-back of the window's settings page; a model-3.0 camera has none,
+// and the command then sends nothing more.
+int Session::readSettings(const char* command, CameraSettings* settings)
+{
+    if (link_->camModel == CAM_MODEL_30)
+        return fail("%s", std::string(command) +
+                              ": a model 3.0 camera cannot read its settings back; nothing written");
+    unsigned char registers[SETTINGS_REGISTER_COUNT];
+    if (!readSettingsBack(*link_, registers))
+        return fail("%s", std::string(command) + ": the settings read-back got no answer; nothing written");
+    *settings = settingsFromRegisters(registers);
+    return EXIT_OK;
+}
+
+// The settings as the window's Save Camera Settings writes them: the
+// settings write sequence, as factory writes it back.
+int Session::saveSettings()
+{
+    CameraSettings settings;
+    if (const int failed = readSettings("settings", &settings))
+        return failed;
+    const std::string text = registerFileText(settingsWrites(settings, link_->camModel));
+    return writeOutput(options_.args[0], QByteArray::fromStdString(text));
+}
+
+// As the window's Lock Colours: the settings read back, written with both
+// automatic modes off.
+int Session::lock()
+{
+    CameraSettings settings;
+    if (const int failed = readSettings("lock", &settings))
+        return failed;
+    const CameraSettings locked = lockedSettings(settings);
+    const std::vector<RegisterWrite> writes = settingsWrites(locked, link_->camModel);
+    std::vector<int> unanswered;
+    for (const RegisterWrite& write : writes)
+        if (!link_->writeRegister(write.address, write.value))
+            unanswered.push_back(write.address);
+    if (!unanswered.empty())
+        return fail("%s", "lock: " + factoryOutcomeText(unanswered, writes.size()));
+    printf("%s\n", lockedText(locked).c_str());
+    return EXIT_OK;
+}
+
 // Where overlay draws the frames of a clip of `frames`: nothing without
 // --png; a one-frame clip exactly the file named (- too); a longer clip one
 // numbered file per frame.  Empty with the refusal when none will do.
@@ -599,6 +655,38 @@ int Session::overlay()
         if (const int failed = savePng(image, pictures[size_t(i)]))
             return failed;
     }
+    return EXIT_OK;
+}
+
+// What one drag over the rectangle teaches the class, on every frame of a
+// frame file or clip, with no camera: the table from --lut (or an empty
+// one) taught and written to OUT as read-lut writes, then the window's
+// summary line. Every input is read and the output looked at before
+// anything is written; a refusal writes nothing.
+int Session::teach()
+{
+    unsigned char lut[LUT_SIZE] = {};
+    const int refused = options_.lut.empty() ? EXIT_OK : readLutInput(options_.lut, lut);
+    if (refused)
+        return refused;
+    QString why;
+    QByteArray frames;
+    if (!readClipFile(QString::fromLocal8Bit(options_.frame.c_str()), &frames, &why))
+        return fail("%s", shownName(options_.frame) + " " + reasonText(why));
+    const std::string& out = options_.args[0];
+    if (const int unwritable = checkOutput(out))
+        return unwritable;
+    QString summary;
+    if (options_.exact) {
+        summary = exactSummary(options_.teachClass, applyExact(lut, options_.teachClass, options_.box, frames));
+    } else {
+        const TeachCells cells = teachCells({TeachExample{options_.box, frames}}, options_.tolerance);
+        summary = teachSummary(options_.teachClass, applyTeaching(lut, options_.teachClass, TeachCells(), cells));
+    }
+    if (const int failed = writeOutput(out, lut, LUT_SIZE))
+        return failed;
+    // Beside a table on standard output, the line goes to the other stream.
+    fprintf(out == "-" ? stderr : stdout, "%s\n", summary.toLocal8Bit().constData());
     return EXIT_OK;
 }
 

@@ -2,6 +2,8 @@
 
 #include "userfile.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QString>
 
 #include <cctype>
@@ -85,10 +87,11 @@ std::string hexByte(int value)
 
 }  // namespace
 
-FactoryFile readFactoryFile(const std::string& path)
+namespace {
+// fullPath: the path as messages name it.
+FactoryFile readRegisters(const QString& path, const std::string& fullPath)
 {
-    const std::string fullPath = std::filesystem::absolute(path).string();
-    const InputFile input = readInputFile(QString::fromLocal8Bit(path.c_str()), FACTORY_MAX_BYTES);
+    const InputFile input = readInputFile(path, FACTORY_MAX_BYTES);
     if (!input.ok) {
         FactoryFile file;
         file.problem = FACTORY_CANNOT_OPEN;
@@ -102,6 +105,18 @@ FactoryFile readFactoryFile(const std::string& path)
     FactoryFile file = readFactoryText(input.bytes.toStdString());
     file.path = fullPath;
     return file;
+}
+}  // namespace
+
+FactoryFile readFactoryFile(const std::string& path)
+{
+    return readRegisters(QString::fromLocal8Bit(path.c_str()), std::filesystem::absolute(path).string());
+}
+
+FactoryFile readRegisterFile(const QString& path)
+{
+    const QString fullPath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    return readRegisters(path, fullPath.toLocal8Bit().toStdString());
 }
 
 FactoryFile readFactoryText(const std::string& text)
@@ -129,6 +144,17 @@ FactoryFile readFactoryText(const std::string& text)
     if (file.writes.empty())
         file.problem = FACTORY_EMPTY;
     return file;
+}
+
+std::string registerFileText(const std::vector<RegisterWrite>& writes)
+{
+    std::string text;
+    for (const RegisterWrite& write : writes) {
+        char line[16];
+        std::snprintf(line, sizeof line, "%02X %02X\n", write.address & 0xFF, write.value & 0xFF);
+        text += line;
+    }
+    return text;
 }
 
 std::string factoryProblemText(const FactoryFile& file)

@@ -1,12 +1,15 @@
 // The factory register file: pairs of hexadecimal numbers, register then
 // value, separated by white space (line breaks included). The window's
-// Reset Factory Settings and `lumeye factory` read it with this one parser
-// and show its messages. The file is read and checked whole before
+// Reset Factory Settings and Load Camera Settings and `lumeye factory` read
+// it with this one parser and show its messages; the window's Save Camera
+// Settings and `lumeye settings` write it, so each takes the others' files. The file is read and checked whole before
 // anything is written: a file with any bad word writes nothing at all, so a
 // damaged file never leaves the camera half set.
 #pragma once
 
 #include "camera_types.h"
+
+#include <QString>
 
 #include <string>
 #include <vector>
@@ -38,8 +41,14 @@ struct FactoryFile {
 // Each number is read as the format "%X" reads it (an optional sign and
 // 0x prefix, then hexadecimal digits) and must lie in 00..FF.
 FactoryFile readFactoryFile(const std::string& path);
+// The same for a file the user chose, named as Qt names it.
+FactoryFile readRegisterFile(const QString& path);
 // The same for the file's text.
 FactoryFile readFactoryText(const std::string& text);
+
+// The writes as a register file: each pair on a line of its own, register
+// and value as two-digit hexadecimal numbers ("73 01"), in their order.
+std::string registerFileText(const std::vector<RegisterWrite>& writes);
 
 // One line telling what is wrong with the file, naming its full path and
 // the line (empty for FACTORY_OK). Words from the file are quoted safely.

@@ -36,6 +36,9 @@ WindowMenuBar::WindowMenuBar(QWidget* window) : QMenuBar(window)
     commands.loadImage = addCommand(file, tr("Load &Image…"));
     commands.saveImage = addCommand(file, tr("Sa&ve Image…"));
     file->addSeparator();
+    commands.loadCameraSettings = addCommand(file, tr("Load &Camera Settings…"));
+    commands.saveCameraSettings = addCommand(file, tr("Save Ca&mera Settings…"));
+    file->addSeparator();
     commands.quit = addCommand(file, tr("&Quit"));
     setStandardKeys(commands.quit, QKeySequence::Quit, {QKeySequence(Qt::CTRL | Qt::Key_Q)});
     commands.quit->setMenuRole(QAction::QuitRole);
@@ -60,6 +63,8 @@ WindowMenuBar::WindowMenuBar(QWidget* window) : QMenuBar(window)
     camera->addSeparator();
     commands.flashLut = addCommand(camera, tr("&Flash LUT"));
     commands.readLut = addCommand(camera, tr("&Read LUT"));
+    camera->addSeparator();
+    commands.lockColours = addCommand(camera, tr("&Lock Colours"));
 
     QMenu* help = addMenu(tr("&Help"));
     commands.keyboardShortcuts = addCommand(help, tr("&Keyboard Shortcuts"));
@@ -81,9 +86,12 @@ QAction* WindowMenuBar::addCommand(QMenu* menu, const QString& text)
 QList<QAction*> WindowMenuBar::allCommands() const
 {
     const Commands& c = commands;
-    return {c.loadLut,    c.saveLut,  c.saveLutAs, c.loadImage,   c.saveImage, c.quit,
-            c.undo,       c.redo,     c.eraseColor, c.eraseLut,   c.connect,   c.sampleImage,
-            c.stream,     c.flashLut, c.readLut,   c.keyboardShortcuts, c.about};
+    return {
+        c.loadLut, c.saveLut, c.saveLutAs, c.loadImage, c.saveImage, c.loadCameraSettings, c.saveCameraSettings, c.quit,
+        c.undo, c.redo, c.eraseColor, c.eraseLut,
+        c.connect, c.sampleImage, c.stream, c.flashLut, c.readLut, c.lockColours,
+        c.keyboardShortcuts, c.about,
+    };
 }
 
 void WindowMenuBar::followUndoStack(QUndoStack* stack)

@@ -27,6 +27,8 @@ public:
         QAction* saveLutAs = nullptr;  // Save As key
         QAction* loadImage = nullptr;
         QAction* saveImage = nullptr;
+        QAction* loadCameraSettings = nullptr;
+        QAction* saveCameraSettings = nullptr;
         QAction* quit = nullptr;  // Quit key
         // Edit
         QAction* undo = nullptr;  // Undo key
@@ -39,6 +41,7 @@ public:
         QAction* stream = nullptr;
         QAction* flashLut = nullptr;
         QAction* readLut = nullptr;
+        QAction* lockColours = nullptr;
         // Help
         QAction* keyboardShortcuts = nullptr;  // Help key
         QAction* about = nullptr;

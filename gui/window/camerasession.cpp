@@ -205,6 +205,35 @@ void CameraSession::writeRegister(int address, int value)
     });
 }
 
+void CameraSession::lockColours()
+{
+    post(Operation::LockingColours, [this](CameraWorker& w) {
+        QByteArray registers;
+        std::vector<int> unanswered;
+        const CameraOutcome outcome = w.lockColours(&registers, &unanswered);
+        return [this, outcome, registers, unanswered] { emit coloursLocked(outcome, registers, unanswered); };
+    });
+}
+
+void CameraSession::readSettingsToSave()
+{
+    post(Operation::ReadingSettings, [this](CameraWorker& w) {
+        QByteArray registers;
+        const CameraOutcome outcome = w.readSettings(&registers);
+        return [this, outcome, registers] { emit settingsToSaveRead(outcome, registers); };
+    });
+}
+
+void CameraSession::loadSettings(const std::vector<RegisterWrite>& writes)
+{
+    post(Operation::LoadingSettings, [this, writes](CameraWorker& w) {
+        std::vector<int> unanswered;
+        int written = 0;
+        const CameraOutcome outcome = w.loadSettings(writes, &unanswered, &written);
+        return [this, outcome, unanswered, written] { emit settingsLoaded(outcome, unanswered, written); };
+    });
+}
+
 void CameraSession::writeSettings(const std::vector<RegisterWrite>& writes)
 {
     post(Operation::ExchangingSettings, [this, writes](CameraWorker& w) {

@@ -52,6 +52,9 @@ public:
         ResettingFactory,
         ReadingRegister,
         WritingRegister,
+        LockingColours,
+        ReadingSettings,
+        LoadingSettings,
         // Asked by the window's timer, never shown.
         ExchangingSettings,
         CheckingPresence,
@@ -86,6 +89,13 @@ public:
     void resetFactory(const std::vector<RegisterWrite>& writes);      // factoryReset
     void readRegister(int address);                                   // registerRead
     void writeRegister(int address, int value);                       // registerWritten
+    // Lock Colours: the read-back, then the settings it found with the
+    // automatic modes off (CameraWorker::lockColours).
+    void lockColours();                                               // coloursLocked
+    // The settings read back for a settings file.
+    void readSettingsToSave();                                        // settingsToSaveRead
+    // A settings file's pairs written as the factory reset writes its file.
+    void loadSettings(const std::vector<RegisterWrite>& writes);      // settingsLoaded
     // The window's own exchanges.
     void writeSettings(const std::vector<RegisterWrite>& writes);     // settingsWritten
     void readSettings();                                              // settingsRead
@@ -140,6 +150,12 @@ signals:
     void registerRead(const CameraOutcome& outcome, int value);
     void registerWritten(const CameraOutcome& outcome);
     void settingsWritten(const CameraOutcome& outcome);
+    // registers: 0x00..0x9F as read back (valid when outcome.ok, which
+    // also means the writes were sent); unanswered: the writes without an
+    // answer, in order.
+    void coloursLocked(const CameraOutcome& outcome, const QByteArray& registers, const std::vector<int>& unanswered);
+    void settingsToSaveRead(const CameraOutcome& outcome, const QByteArray& registers);
+    void settingsLoaded(const CameraOutcome& outcome, const std::vector<int>& unanswered, int written);
     // registers: 0x00..0x9F, valid when outcome.ok.
     void settingsRead(const CameraOutcome& outcome, const QByteArray& registers);
     // The device vanished: the worker has closed the port. Comes once, after

@@ -81,7 +81,7 @@ bool CameraWorker::stopWanted() const
 
 bool CameraWorker::stopRequested()
 {
-    const bool stop = stopWanted();
+    const bool stop = stopHeld_ ? bool(stopping_) : stopWanted();
     if (stop)
         stopSeen_ = true;
     return stop;
@@ -271,21 +271,39 @@ QByteArray CameraWorker::pictureAfterResult()
     return capture(&frame).ok ? frame : QByteArray();
 }
 
+void CameraWorker::writeEach(const std::vector<RegisterWrite>& writes, std::vector<int>* unanswered, int* written,
+                             int (*percent)(size_t i, size_t count, const RegisterWrite& write))
+{
+    *written = 0;
+    for (size_t i = 0; i < writes.size(); ++i) {
+        if (stopRequested())
+            break;
+        if (!link_->writeRegister(writes[i].address, writes[i].value))
+            unanswered->push_back(writes[i].address);
+        ++*written;
+        forwardProgress(percent(i, writes.size(), writes[i]));
+    }
+}
+
 // The progress shown is the reset's own, not that of each write's reply.
 CameraOutcome CameraWorker::resetFactory(const std::vector<RegisterWrite>& writes, std::vector<int>* unanswered,
                                          int* written)
 {
     *written = 0;
-    if (start(false)) {
-        for (const RegisterWrite& write : writes) {
-            if (stopRequested())
-                break;
-            if (!link_->writeRegister(write.address, write.value))
-                unanswered->push_back(write.address);
-            ++*written;
-            forwardProgress(write.address * 100 / FACTORY_PROGRESS_SPAN);
-        }
-    }
+    if (start(false))
+        writeEach(writes, unanswered, written, [](size_t, size_t, const RegisterWrite& write) {
+            return write.address * 100 / FACTORY_PROGRESS_SPAN;
+        });
+    return finish(*written == int(writes.size()));
+}
+
+CameraOutcome CameraWorker::loadSettings(const std::vector<RegisterWrite>& writes, std::vector<int>* unanswered,
+                                         int* written)
+{
+    *written = 0;
+    if (start(false))
+        writeEach(writes, unanswered, written,
+                  [](size_t i, size_t count, const RegisterWrite&) { return int((i + 1) * 100 / count); });
     return finish(*written == int(writes.size()));
 }
 
@@ -320,9 +338,26 @@ CameraOutcome CameraWorker::readSettings(QByteArray* registers)
 {
     registers->fill('\0', SETTINGS_REGISTER_COUNT);
     bool ok = false;
-    if (start(false)) {
-        link_->writeRegister(AUTO_UPDATE_REGISTER, AUTO_UPDATE_ON);
-        ok = link_->readRegisters(0, SETTINGS_REGISTER_COUNT, bytes(*registers));
+    if (start(false))
+        ok = readSettingsBack(*link_, bytes(*registers));
+    return finish(ok);
+}
+
+CameraOutcome CameraWorker::lockColours(QByteArray* registers, std::vector<int>* unanswered)
+{
+    registers->fill('\0', SETTINGS_REGISTER_COUNT);
+    bool ok = false;
+    // A model-30 camera has no read-back: nothing to lock from.
+    if (start(false) && link_->camModel != CAM_MODEL_30 && readSettingsBack(*link_, bytes(*registers)) &&
+        !stopRequested()) {
+        ok = true;
+        const CameraSettings locked =
+            lockedSettings(settingsFromRegisters(reinterpret_cast<const unsigned char*>(registers->constData())));
+        stopHeld_ = true;
+        for (const RegisterWrite& write : settingsWrites(locked, link_->camModel))
+            if (!link_->writeRegister(write.address, write.value))
+                unanswered->push_back(write.address);
+        stopHeld_ = false;
     }
     return finish(ok);
 }

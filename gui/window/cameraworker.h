@@ -91,6 +91,9 @@ public:
     // writes before the next one. unanswered: the registers without an
     // answer; written: how many were sent.
     CameraOutcome resetFactory(const std::vector<RegisterWrite>& writes, std::vector<int>* unanswered, int* written);
+    // A settings file's pairs, as the factory reset writes its file; the
+    // progress shown counts the pairs.
+    CameraOutcome loadSettings(const std::vector<RegisterWrite>& writes, std::vector<int>* unanswered, int* written);
     CameraOutcome readRegister(int address, int* value);
     CameraOutcome writeRegister(int address, int value);
     // The window's settings exchange: the results of the single writes are
@@ -98,6 +101,13 @@ public:
     CameraOutcome writeSettings(const std::vector<RegisterWrite>& writes);
     // Register 0x02 <- 0, then registers 0x00..0x9F.
     CameraOutcome readSettings(QByteArray* registers);
+    // Lock Colours (models other than 30): the read-back, then the settings
+    // it found with automatic exposure and white balance off, in the
+    // settings write sequence. Not ok when the read-back failed or a stop
+    // came before the writes: nothing was written then. Once begun, the
+    // writes all go out, so that no stop leaves the camera half locked.
+    // registers: as read back; unanswered: the writes without an answer.
+    CameraOutcome lockColours(QByteArray* registers, std::vector<int>* unanswered);
     // Looks at the port without touching what it received.
     CameraOutcome checkPresence();
 
@@ -117,6 +127,10 @@ private:
     bool stopRequested() override;
     bool stopWanted() const;
     void forwardProgress(int percent);
+    // Writes every pair in order, even when one gets no answer; a stop ends
+    // the writes before the next one. percent: the progress after write i.
+    void writeEach(const std::vector<RegisterWrite>& writes, std::vector<int>* unanswered, int* written,
+                   int (*percent)(size_t i, size_t count, const RegisterWrite& write));
 
     // Prepares the operation under way, draining the line first where an
     // operation before it stopped part-way (not for the port's own
@@ -146,6 +160,7 @@ private:
     bool showsProgress_ = false;
     int lastReported_ = -1;
     bool stopSeen_ = false;       // the link asked and was told to stop
+    bool stopHeld_ = false;       // the user's stop waits until the steps under way are done
     bool lineDirty_ = false;      // an operation stopped part-way: the camera may still be sending
     bool skipped_ = false;        // cancelled before it began
     bool lostSinceOpen_ = false;  // the device vanished since the port was last opened or closed

@@ -18,6 +18,14 @@ void rememberFolder(const char* key, const QString& fileName)
     writeSetting(QString::fromLatin1(key), QFileInfo(fileName).absolutePath());
 }
 
+QString cameraSettingsNameFor(const QString& tableFile)
+{
+    if (tableFile.isEmpty())
+        return lastFolder(CAMERA_SETTINGS_FOLDER) + QStringLiteral("/camera.txt");
+    const QFileInfo table(tableFile);
+    return table.absolutePath() + '/' + table.completeBaseName() + QStringLiteral(".camera.txt");
+}
+
 QString savingName(QWidget* parent, QString fileName, const QString& suffix, const QString& caption)
 {
     const QFileInfo typed(fileName);

@@ -52,6 +52,7 @@ LumeyeGUI::LumeyeGUI(QWidget* parent) : QWidget(parent)
 
     setUpClip();
     setUpTraining();
+    setUpSettingsPage();
     setUpMenu();
     // Spin boxes and combo boxes take the wheel only with the focus, so the
     // wheel scrolls the window.
@@ -92,6 +93,9 @@ void LumeyeGUI::connectSession()
     connect(s, &CameraSession::factoryReset, this, &LumeyeGUI::factoryReset);
     connect(s, &CameraSession::registerRead, this, &LumeyeGUI::registerRead);
     connect(s, &CameraSession::settingsRead, this, &LumeyeGUI::settingsRead);
+    connect(s, &CameraSession::coloursLocked, this, &LumeyeGUI::coloursLocked);
+    connect(s, &CameraSession::settingsToSaveRead, this, &LumeyeGUI::settingsToSaveRead);
+    connect(s, &CameraSession::settingsLoaded, this, &LumeyeGUI::settingsLoaded);
 }
 
 void LumeyeGUI::restoreLastRun()

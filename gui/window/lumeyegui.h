@@ -145,6 +145,10 @@ public slots:
     void loadImageClicked();
     // LUT files: Save LUT As… always asks for the file.
     void saveLutAsClicked();
+    // Camera settings: Lock Colours, and the settings as a register file.
+    void lockColoursClicked();
+    void saveCameraSettingsClicked();
+    void loadCameraSettingsClicked();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -175,6 +179,9 @@ private:
     void factoryReset(const CameraOutcome& outcome, const std::vector<int>& unanswered, int written);
     void registerRead(const CameraOutcome& outcome, int value);
     void settingsRead(const CameraOutcome& outcome, const QByteArray& registers);
+    void coloursLocked(const CameraOutcome& outcome, const QByteArray& registers, const std::vector<int>& unanswered);
+    void settingsToSaveRead(const CameraOutcome& outcome, const QByteArray& registers);
+    void settingsLoaded(const CameraOutcome& outcome, const std::vector<int>& unanswered, int written);
 
     // Connection.
     void enableConnectedControls();
@@ -232,9 +239,28 @@ private:
     // The menu bar, the class keys and the recent tables.
     void setUpMenu();
     // Camera settings.
+    void setUpSettingsPage();
     bool settingsPageActive() const;
     CameraSettings settingsOfControls() const;
     void showSettings(const CameraSettings& settings);
+    // Shows what the camera holds; those changes of the controls are not
+    // written back.
+    void showCameraSettings(const CameraSettings& settings);
+    // A change of the user's that the next tick would write is written now,
+    // ahead of an operation that reads the camera's settings.
+    void writePendingSettings();
+    // What the camera's automatic modes are known to be: from the last
+    // read-back, or the settings the window wrote since.
+    void noteCameraAutoModes(const CameraSettings& settings);
+    // Every training edit (a drag, a click, a teach) calls this after its
+    // status text: once per connection, while the camera is known to set its
+    // exposure or white balance by itself, the status line adds that the
+    // table may drift and names Lock Colours.
+    void noteTrainingEdit();
+    // Lock Colours, Save and Load Camera Settings, on and off with the
+    // connection and the camera model.
+    void enableSettingsCommands(bool connected);
+    void writeSettingsFile(const QString& fileName, const CameraSettings& settings);
 
     // The table document's model: the table, the frame shown, the class
     // colours.
@@ -256,4 +282,15 @@ private:
     int hoveredCell = -1;
     // The model's frame the camera image shows; 0 before the first.
     quint64 shownFrameVersion = 0;
+    // The camera's automatic exposure and white balance as last known, and
+    // whether the drift hint was given since connecting.
+    bool cameraAutoExposure = false;
+    bool cameraAutoWhiteBal = false;
+    bool driftHintGiven = false;
+    // Save Camera Settings: the file waiting for the read-back. Load Camera
+    // Settings: the pairs sent (a model-30 page is set from them).
+    QString settingsFileToSave;
+    std::vector<RegisterWrite> settingsFileLoaded;
+    // The read-back that shows a loaded file keeps the load's status text.
+    bool readBackKeepsStatus = false;
 };

@@ -32,7 +32,9 @@ void LumeyeGUI::timerTick()
     bool asked = false;
     if (session->portOpen()) {
         if (settingsChanged && ui.autoUpdateSettings->isChecked() && settingsPageActive()) {
-            session->writeSettings(settingsWrites(settingsOfControls(), session->cameraModel()));
+            const CameraSettings written = settingsOfControls();
+            session->writeSettings(settingsWrites(written, session->cameraModel()));
+            noteCameraAutoModes(written);
             asked = true;
         } else if (settingsPageActive() && ui.autoUpdateSettings->isChecked() &&
                    session->cameraModel() != CAM_MODEL_30) {

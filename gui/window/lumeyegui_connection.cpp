@@ -77,6 +77,9 @@ void LumeyeGUI::portOpened(const CameraOutcome& outcome, const QString& message,
     }
     chrome->rememberPort();
     cameraTable->forget();
+    // Nothing is known yet of this camera's automatic modes.
+    noteCameraAutoModes(CameraSettings());
+    driftHintGiven = false;
     enableConnectedControls();
 }
 
@@ -98,6 +101,8 @@ void LumeyeGUI::cameraChecked(const CameraOutcome& outcome, const QString& messa
         ui.status->setText(QStringLiteral("Check Camera cancelled"));
     else if (!outcome.lost)
         ui.status->setText(message);
+    // The check may have found another model, with or without a read-back.
+    enableSettingsCommands(ui.pushButton_connect->isChecked() && session->portOpen());
     chrome->showConnectionState();
 }
 
@@ -115,6 +120,7 @@ void LumeyeGUI::enableConnectedControls()
     chrome->gate().setEnabled(ui.groupBoxDirectRegAccess, true);
     chrome->gate().setEnabled(ui.readLUT, true);
     chrome->gate().setEnabled(ui.WriteLUT, true);
+    enableSettingsCommands(true);
     chrome->showConnectionState();
 }
 
@@ -128,6 +134,7 @@ void LumeyeGUI::enableDisconnectedControls()
     for (QWidget* control : cameraControls)
         chrome->gate().setEnabled(control, false);
     ui.liveResults->setEnabled(false);
+    enableSettingsCommands(false);
     // Another camera may be behind the port next time.
     cameraTable->forget();
     chrome->showConnectionState();

@@ -109,6 +109,7 @@ void LumeyeGUI::camImageMouseReleased(QMouseEvent* event)
     table->editAs(tr("Pick"), [this, color] {
         tableModel().addColor(qRed(color), qGreen(color), qBlue(color), ui.lutView->currentClass, false);
     });
+    noteTrainingEdit();
 }
 
 void LumeyeGUI::saveLutClicked()

@@ -41,6 +41,9 @@ void LumeyeGUI::setUpMenu()
     mirrorButton(c.stream, ui.pushButton_stream);
     mirrorButton(c.flashLut, ui.WriteLUT);
     mirrorButton(c.readLut, ui.readLUT);
+    mirrorButton(c.loadCameraSettings, ui.loadCameraSettings);
+    mirrorButton(c.saveCameraSettings, ui.saveCameraSettings);
+    mirrorButton(c.lockColours, ui.lockColours);
     connect(c.saveLutAs, &QAction::triggered, this, &LumeyeGUI::saveLutAsClicked);
     // Closing asks about unsaved changes as the window's close button does.
     connect(c.quit, &QAction::triggered, this, &QWidget::close);

@@ -59,6 +59,7 @@ void LumeyeGUI::selectRectangle(const QRect& pixels, bool remove)
         return done;
     });
     ui.status->setText(changed > 0 ? done : unchangedText(pixels, remove && edit.pixels == 0, name));
+    noteTrainingEdit();
 }
 
 // The read-out names what is under the mouse as it is now: the pixel or

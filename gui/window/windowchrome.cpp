@@ -66,7 +66,7 @@ WindowChrome::WindowChrome(QWidget* window, Ui::LumeyeGUIClass& form, CameraSess
 {
     gate_.setControls({ui.comboBox_port, ui.comboBox_conntype, ui.pushButton_connect, ui.pushButton_checkcamera,
                        ui.pushButton_sample, ui.buttonRegion, ui.buttonGriding, ui.buttonGVG, ui.readLUT, ui.WriteLUT,
-                       ui.groupBoxDirectRegAccess});
+                       ui.groupBoxDirectRegAccess, ui.lockColours, ui.saveCameraSettings, ui.loadCameraSettings});
     setUpDisplay();
     setUpOperationStrip();
     setUpHints();

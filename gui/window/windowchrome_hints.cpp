@@ -49,6 +49,22 @@ void WindowChrome::setUpHints()
         {u.pushButton_exchange, tr("Swaps the selected colour class with the class chosen below.")},
         {u.colorCombo, tr("The class to swap with.")},
         {u.autoUpdateSettings, tr("Keeps the camera and the settings below in step.")},
+        {u.lockColours, tr("Keeps the camera's colours as they are now: reads the settings back and switches "
+                           "Auto Exposure and Auto White Bal. off at the exposure and colour gains the camera "
+                           "has settled on. Let the camera look at the scene for a few seconds first; switch "
+                           "the two boxes back on to undo it.")},
+        {u.saveCameraSettings, tr("Saves the camera's settings as a register file (pairs of hexadecimal "
+                                  "numbers), beside the colour table trained under them.")},
+        {u.loadCameraSettings, tr("Writes a register file into the camera: saved camera settings, or a factory "
+                                  "register file such as camerareg15.txt.")},
+        {u.exposureValue, tr("The exposure in the camera's own units; type a value or step it.")},
+        {u.gainValue, tr("The gain; type a value or step it.")},
+        {u.redGainValue, tr("The red gain; type a value or step it.")},
+        {u.greenGainValue, tr("The green gain; type a value or step it.")},
+        {u.blueGainValue, tr("The blue gain; type a value or step it.")},
+        {u.contrastValue, tr("The contrast; type a value or step it.")},
+        {u.brightnessValue, tr("The brightness; type a value or step it.")},
+        {u.saturationValue, tr("The saturation; type a value or step it.")},
         {u.groupBoxImageSettings, tr("The camera's exposure, gain and image flips.")},
         {u.flipHoriz, tr("Mirrors the image left to right.")},
         {u.flipVert, tr("Turns the image upside down.")},
@@ -95,9 +111,10 @@ void WindowChrome::updateControlHints()
     why[ui.comboBox_port] = session_->link() ? tr("Disconnect to choose another port.") : chooseType;
     why[ui.pushButton_connect] =
         session_->link() ? tr("Open the Connection Port list first: it looks for the serial ports.") : chooseType;
-    QWidget* const cameraControls[] = {ui.pushButton_checkcamera, ui.pushButton_sample, ui.buttonRegion,
-                                       ui.buttonGriding,          ui.WriteLUT,          ui.readLUT,
-                                       ui.autoUpdateSettings,     ui.groupBoxDirectRegAccess};
+    QWidget* const cameraControls[] = {ui.pushButton_checkcamera, ui.pushButton_sample,    ui.buttonRegion,
+                                       ui.buttonGriding,          ui.WriteLUT,             ui.readLUT,
+                                       ui.autoUpdateSettings,     ui.groupBoxDirectRegAccess, ui.saveCameraSettings,
+                                       ui.loadCameraSettings};
     for (QWidget* control : cameraControls)
         why[control] = connectFirst;
     why[ui.pushButton_stream] = connected ? streamNeeds : connectFirst + ' ' + streamNeeds;
@@ -105,6 +122,11 @@ void WindowChrome::updateControlHints()
     why[ui.pushButton_record] = why[ui.pushButton_stream];
     why[ui.pushButton_loadImage] = tr("Turn Record off first: the recording becomes the clip open.");
     why[ui.buttonGVG] = connected ? gvgNeeds : connectFirst + ' ' + gvgNeeds;
+    why[ui.lockColours] = connected && model30
+                              ? tr("A model 3.0 camera cannot read its settings back, so Lock Colours cannot keep "
+                                   "them: switch Auto Exposure and Auto White Bal. off by hand (Auto Update "
+                                   "Settings on).")
+                              : connectFirst;
     why[ui.groupBoxImageSettings] = autoUpdateFirst;
     why[ui.groupBoxColorBalance] = autoUpdateFirst;
     why[ui.groupBoxPostProcessing] =

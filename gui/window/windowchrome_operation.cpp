@@ -34,6 +34,9 @@ const OperationLook LOOKS[] = {
     {Op::ResettingFactory, "Writing Camera Settings...", "Abort Write"},
     {Op::ReadingRegister, "Reading Register...", "Cancel"},
     {Op::WritingRegister, "Writing Register...", "Cancel"},
+    {Op::LockingColours, "Locking Colours...", "Cancel"},
+    {Op::ReadingSettings, "Reading Camera Settings...", "Cancel"},
+    {Op::LoadingSettings, "Writing Camera Settings...", "Abort Write"},
 };
 
 const OperationLook* lookOf(Op operation)

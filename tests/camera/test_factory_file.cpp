@@ -125,6 +125,27 @@ TEST_F(FactoryFileOnDisk, ProblemsNameTheFullPathAndLine)
                                                " cannot be opened: " + missingFileReason(missingPath));
 }
 
+// A file the user chose in the window is named as Qt names it; the path in
+// messages is the full one, in the system's own form.
+TEST_F(FactoryFileOnDisk, ChosenFileIsReadByTheSameRules)
+{
+    write("settings.txt", "73 01\n74 2C\n");
+    FactoryFile file = readRegisterFile(folder.filePath("settings.txt"));
+    ASSERT_EQ(file.problem, FACTORY_OK);
+    ASSERT_EQ(file.writes.size(), 2u);
+    EXPECT_EQ(file.writes[1].address, 0x74);
+    EXPECT_EQ(file.writes[1].value, 0x2C);
+
+    write("bad.txt", "73 01\n74\n");
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    file = readRegisterFile(QStringLiteral("bad.txt"));
+    QDir::setCurrent(previous);
+    EXPECT_EQ(factoryProblemText(file), QDir::toNativeSeparators(folder.filePath("bad.txt")).toStdString() +
+                                            " line 2: register 74 has no value; nothing written");
+    EXPECT_EQ(readRegisterFile(folder.path()).problem, FACTORY_CANNOT_OPEN);
+}
+
 // Terminal control sequences in the file reach no terminal through a
 // message; a long word is cut.
 TEST_F(FactoryFileOnDisk, WordsFromTheFileAreQuotedSafely)

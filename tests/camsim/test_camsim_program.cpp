@@ -133,7 +133,8 @@ TEST(Program, DefaultsToATemporaryFolderAndComThree)
 TEST(Program, RefusesUnknownOptions)
 {
     const std::vector<std::vector<std::string>> cases = {
-        {"--model", "25"}, {"--vary-light", "0"}, {"--vary-light"}, {"--short-capture-at", "-1"}};
+        {"--model", "25"}, {"--vary-light", "0"}, {"--vary-light"}, {"--short-capture-at", "-1"},
+        {"--scene", "photo"}, {"--scene", "Shaded"}, {"--scene"}};
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : std::string()));
         Program camsim(args);
@@ -144,19 +145,36 @@ TEST(Program, RefusesUnknownOptions)
 }
 
 // --vary-light N: the light of the cycle changes every N pictures, here on
-// a fixed scene, so that only the light tells the pictures apart.
-TEST(Program, VaryLightChangesTheLightEveryNPictures)
+// a fixed scene, so that only the light tells the pictures apart; on the
+// shaded scene (the program's own) as on the flat one.
+TEST(Program, VaryLightChangesTheLightEveryNPicturesOnEitherScene)
 {
-    Program camsim({"--no-pace", "--fixed", "--frame", "4", "--vary-light", "2"});
-    ASSERT_FALSE(camsim.exportedDir.empty());
-    ToolEnd tool(camsim.exportedDir + "/COM3");
-    ASSERT_TRUE(tool.ok());
-    for (int picture = 0; picture < 6; ++picture) {
-        SCOPED_TRACE(picture);
-        const Bytes frame = fromInterlaced(tool.ask(hex("78 FF FF 64 02 17 82"), PICTURE_BYTES));
-        Bytes expected(PICTURE_BYTES);
-        camsim_render_scene(4, 1, camsim_light(picture / 2), expected.data());
-        EXPECT_EQ(frame, expected) << camsim_light(picture / 2).name;
+    const struct {
+        std::vector<std::string> sceneArgs;
+        CamScene scene;
+    } cases[] = {{{}, CamScene::Shaded}, {{"--scene", "shaded"}, CamScene::Shaded}, {{"--scene", "flat"}, CamScene::Flat}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(camsim_scene_name(c.scene) + std::string(c.sceneArgs.empty() ? " by default" : ""));
+        std::vector<std::string> args = {"--no-pace", "--fixed", "--frame", "4", "--vary-light", "2"};
+        args.insert(args.end(), c.sceneArgs.begin(), c.sceneArgs.end());
+        Program camsim(args);
+        ASSERT_FALSE(camsim.exportedDir.empty());
+        ToolEnd tool(camsim.exportedDir + "/COM3");
+        ASSERT_TRUE(tool.ok());
+        Bytes previous;
+        for (int picture = 0; picture < 6; ++picture) {
+            SCOPED_TRACE(picture);
+            const Bytes frame = fromInterlaced(tool.ask(hex("78 FF FF 64 02 17 82"), PICTURE_BYTES));
+            Bytes expected(PICTURE_BYTES);
+            camsim_render_scene(4, 1, c.scene, camsim_light(picture / 2), expected.data());
+            EXPECT_EQ(frame, expected) << camsim_light(picture / 2).name;
+            if (picture % 2 == 1) {
+                EXPECT_EQ(frame, previous) << "the light holds for two pictures";
+            } else if (picture > 0) {
+                EXPECT_NE(frame, previous) << "the light changed";
+            }
+            previous = frame;
+        }
     }
 }
 

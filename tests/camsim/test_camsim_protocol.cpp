@@ -226,24 +226,28 @@ TEST(Scene, LivingSceneMovesFromCaptureToCapture)
 
 // With a varying light each picture is the scene under the next light of
 // the cycle (here on a fixed scene, so only the light changes), and the
-// emulator keeps every picture it sent, back to back.
+// emulator keeps every picture it sent, back to back; on either scene.
 TEST(Scene, VaryingLightChangesFromPictureToPictureAndThePicturesAreKept)
 {
-    CamSimOptions options = CamRig::fixedOptions();
-    options.lightEvery = 1;
-    CamRig rig(options);
-    Bytes sent;
-    for (int picture = 0; picture < CAMSIM_LIGHT_COUNT + 2; ++picture) {
-        SCOPED_TRACE(picture);
-        const Bytes frame = fromInterlaced(rig.tool.ask(hex("78 FF FF 64 02 17 82"), 19200));
-        Bytes expected(CAMSIM_FRAME_SIZE);
-        camsim_render_scene(options.fixedFrame, options.seed, camsim_light(picture), expected.data());
-        EXPECT_EQ(frame, expected) << camsim_light(picture).name;
-        sent.insert(sent.end(), frame.begin(), frame.end());
+    for (CamScene scene : {CamScene::Flat, CamScene::Shaded}) {
+        SCOPED_TRACE(camsim_scene_name(scene));
+        CamSimOptions options = CamRig::fixedOptions();
+        options.lightEvery = 1;
+        options.scene = scene;
+        CamRig rig(options);
+        Bytes sent;
+        for (int picture = 0; picture < CAMSIM_LIGHT_COUNT + 2; ++picture) {
+            SCOPED_TRACE(picture);
+            const Bytes frame = fromInterlaced(rig.tool.ask(hex("78 FF FF 64 02 17 82"), 19200));
+            Bytes expected(CAMSIM_FRAME_SIZE);
+            camsim_render_scene(options.fixedFrame, options.seed, scene, camsim_light(picture), expected.data());
+            EXPECT_EQ(frame, expected) << camsim_light(picture).name;
+            sent.insert(sent.end(), frame.begin(), frame.end());
+        }
+        EXPECT_EQ(rig.sim.picturesSent(), sent);
+        rig.sim.clearWireLog();
+        EXPECT_TRUE(rig.sim.picturesSent().empty());
     }
-    EXPECT_EQ(rig.sim.picturesSent(), sent);
-    rig.sim.clearWireLog();
-    EXPECT_TRUE(rig.sim.picturesSent().empty());
 }
 
 // What is answered depends on the framing the emulator is held to.

@@ -64,10 +64,12 @@ TEST_F(MenuBarTest, MenusHoldTheirCommands)
     }
     EXPECT_EQ(titles, QStringList({"File", "Edit", "Camera", "Help"}));
     EXPECT_EQ(menus["File"], QStringList({"Load LUT…", "Save LUT", "Save LUT As…", "Recent Tables", "-",
-                                          "Load Image…", "Save Image…", "-", "Quit"}));
+                                          "Load Image…", "Save Image…", "-", "Load Camera Settings…",
+                                          "Save Camera Settings…", "-", "Quit"}));
     EXPECT_EQ(menus["Edit"], QStringList({"Undo", "Redo", "-", "Erase Color", "Erase LUT"}));
     EXPECT_EQ(menus["Camera"],
-              QStringList({"Connect", "-", "Sample Image", "Stream", "-", "Flash LUT", "Read LUT"}));
+              QStringList({"Connect", "-", "Sample Image", "Stream", "-", "Flash LUT", "Read LUT", "-",
+                           "Lock Colours"}));
     EXPECT_EQ(menus["Help"], QStringList({"Keyboard Shortcuts", "About LumeyeGUI"}));
     EXPECT_EQ(bar->recentTables->menuAction()->text().remove('&'), QStringLiteral("Recent Tables"));
     // The list the help window is made from is every command of the menus.

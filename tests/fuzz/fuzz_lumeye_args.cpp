@@ -5,7 +5,10 @@
 // with its number of arguments, a known connection type, a port number
 // that fits, register numbers that fit a byte, --png only with a command
 // that draws, --count only with capture, from 1 to the clip's limit and
-// never into a .png name, and overlay only with its table and frames.
+// never into a .png name, overlay only with its table and frames, and
+// teach only with its frames, a rectangle inside the camera's picture, a
+// class from 1 to 7 and a tolerance from 0 to 100 (none with --exact);
+// their options with no other command.
 #include "framefile.h"
 #include "fuzz_arguments.h"
 #include "lumeye_cli.h"
@@ -61,6 +64,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (options.command == "overlay" && (options.lut.empty() || options.frame.empty()))
         fail("overlay accepted without its table or its frames");
+    const bool teachOptions =
+        teachBoxValid(options.box) || options.teachClass != 0 || options.toleranceGiven || options.exact;
+    if (options.command == "teach") {
+        if (options.frame.empty() || !teachBoxValid(options.box))
+            fail("teach accepted without its frames or a rectangle inside the picture");
+        if (options.teachClass < 1 || options.teachClass > 7)
+            fail("teach accepted a class that is no colour class");
+        if (options.tolerance < TEACH_TOLERANCE_MIN || options.tolerance > TEACH_TOLERANCE_MAX)
+            fail("teach accepted a tolerance beyond the slider's");
+        if (options.exact && options.toleranceGiven)
+            fail("the exact teach accepted a tolerance");
+    } else if (teachOptions) {
+        fail("a teach option was accepted with another command");
+    }
     if (options.command == "reg-read" || options.command == "reg-write") {
         for (const std::string& number : options.args) {
             int value;

@@ -110,6 +110,13 @@ def lumeye_args_seeds():
         "capture_count": ["--port", "3", "capture", "--count", "5", "field.clip"],
         "capture_count_into_png": ["capture", "--count=1000", "x.PNG"],
         "overlay_clip_without_png": ["overlay", "--lut", "t.lut", "--frame", "field.clip"],
+        "settings_file": ["--port", "3", "settings", "robot.camera.txt"],
+        "lock_over_rbc": ["--link=rbc", "lock", "--port", "3"],
+        "teach": ["teach", "--frame", "field.clip", "--box", "17,25,37,45", "--class", "1", "ball.lut"],
+        "teach_exact_with_tolerance": ["teach", "--frame=f.raw", "--box=159,119,0,0", "--class=7", "--exact",
+                                       "--tolerance", "100", "-"],
+        "teach_box_beyond_the_picture": ["teach", "--lut", "t.lut", "--frame", "f.raw", "--box", "0,0,160,120",
+                                         "--class", "3", "out.lut"],
     }.items():
         write(t, name, b"\0".join(a.encode() for a in args))
 

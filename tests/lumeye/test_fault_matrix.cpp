@@ -84,6 +84,20 @@ bool endsWith(const std::string& text, const std::string& tail)
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// The emulator's settings registers as the settings write sequence writes
+// them, one pair a line.
+std::string settingsFileOf(CamSim& sim)
+{
+    const auto regs = sim.registers();
+    std::string text;
+    char line[16];
+    for (int address : {0x73, 0x74, 0x75, 0x14, 0x15, 0x16, 0x17, 0x5A, 0x5B, 0x5C, 0x01, 0x70, 0x80}) {
+        snprintf(line, sizeof line, "%02X %02X\n", address, regs[size_t(address)]);
+        text += line;
+    }
+    return text;
+}
+
 CamBytes tablePattern()
 {
     CamBytes table(4096);
@@ -148,6 +162,17 @@ const Command COMMANDS[] = {
      [](CamSim&, const std::string& work) { writeWhole(work + "/camerareg15.txt", "50 80\n51 81\n"); },
      [](const LumeyeRun&, CamSim& sim, const std::string&) {
          return sim.registerWrites() == std::vector<CamRegisterWrite>{{0x50, 0x80}, {0x51, 0x81}};
+     }},
+    // The read-back: one write, one read of 160 registers.
+    {"settings", {"settings", "@/camera.txt"}, "camera.txt", [](const Link&) { return 2 * 300; }, nullptr,
+     [](const LumeyeRun&, CamSim& sim, const std::string& work) {
+         return readWhole(work + "/camera.txt") == settingsFileOf(sim);
+     }},
+    // The read-back and the 13 writes of the settings sequence.
+    {"lock", {"lock"}, nullptr, [](const Link&) { return 2 * 300 + 13 * 300; }, nullptr,
+     [](const LumeyeRun& r, CamSim& sim, const std::string&) {
+         const auto regs = sim.registers();
+         return r.out.compare(0, 16, "Colours locked: ") == 0 && regs[0x70] == 0x28 && regs[0x80] == 0x08;
      }},
 };
 

@@ -143,6 +143,11 @@ TEST_F(LumeyeCli, UsageErrorsExitTwoWithTheUsage)
         {"--count", "5", "check"},
         {"--lut", "t.lut", "check"},
         {"--frame", "f.raw", "regions"},
+        {"settings"},
+        {"lock", "extra"},
+        {"--png", "s.png", "settings", "s.txt"},
+        {"teach", "out.lut"},
+        {"--tolerance", "5", "check"},
     };
     for (const auto& args : cases) {
         Result r = run(args);
@@ -157,9 +162,10 @@ TEST_F(LumeyeCli, HelpDocumentsEveryCommandAndOption)
     Result r = run({"--help"});
     EXPECT_EQ(r.code, 0);
     for (const char* word : {"ports", "check", "capture FILE", "flash-lut FILE", "read-lut FILE", "regions", "grid",
-                             "gvg", "reg-read ADDR [COUNT]", "reg-write ADDR VALUE", "factory FILE", "overlay",
-                             "--link", "--port", "--png", "--lut", "--frame", "--count", "usb2dyn", "rbc", "cm510",
-                             "direct",
+                             "gvg", "reg-read ADDR [COUNT]", "reg-write ADDR VALUE", "factory FILE",
+                             "settings FILE", "lock", "overlay", "teach OUT",
+                             "--link", "--port", "--png", "--lut", "--frame", "--count", "--box", "--class",
+                             "--tolerance", "--exact", "usb2dyn", "rbc", "cm510", "direct",
                              "Exit status"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
@@ -565,6 +571,126 @@ TEST_F(LumeyeCli, FactoryFileWritesItsPairsOrNothing)
     }
 }
 
+namespace {
+
+// The registers of the settings write sequence (models other than 30), in
+// order, and settings in them that differ register by register; the three
+// registers whose writes encode only some bits hold those bits alone.
+const int SETTINGS_SEQUENCE[] = {0x73, 0x74, 0x75, 0x14, 0x15, 0x16, 0x17, 0x5A, 0x5B, 0x5C, 0x01, 0x70, 0x80};
+
+void setDistinctSettings(CamSim& sim, uint8_t seed)
+{
+    for (size_t i = 0; i < 10; ++i)
+        sim.setRegister(SETTINGS_SEQUENCE[i], uint8_t(seed + 7 * i));
+    sim.setRegister(0x01, 0x31);
+    sim.setRegister(0x70, 0x29);
+    sim.setRegister(0x80, 0x08);
+}
+
+std::string settingsText(CamSim& sim)
+{
+    const std::array<uint8_t, 256> registers = sim.registers();
+    std::string text;
+    for (int address : SETTINGS_SEQUENCE) {
+        char line[16];
+        snprintf(line, sizeof line, "%02X %02X\n", address, registers[size_t(address)]);
+        text += line;
+    }
+    return text;
+}
+
+std::vector<CamRegisterWrite> sequenceWrites(CamSim& sim)
+{
+    std::vector<CamRegisterWrite> writes;
+    for (int address : SETTINGS_SEQUENCE)
+        writes.push_back({uint8_t(address), sim.registers()[size_t(address)]});
+    return writes;
+}
+
+}  // namespace
+
+// settings writes what the read-back found, one pair a line in the order of
+// the settings write sequence; factory writes it back register for
+// register, into another camera too.
+TEST_F(LumeyeCli, SettingsFileRoundTripsThroughFactory)
+{
+    startCamera(CamFraming::Bus, 15);
+    setDistinctSettings(sim(), 0x21);
+    sim().clearRegisterWrites();
+    Result r = run({"--port", "3", "settings", file("robot.txt")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    const std::string saved = settingsText(sim());
+    EXPECT_EQ(readWhole(file("robot.txt")), saved);
+    EXPECT_EQ(saved.substr(0, 6), "73 21\n");
+    // The read-back is all it sends besides the check.
+    EXPECT_EQ(sim().registerWrites(), (std::vector<CamRegisterWrite>{{0x02, 0x00}}));
+    const std::vector<CamRegisterWrite> expected = sequenceWrites(sim());
+
+    camera.reset();
+    startCamera(CamFraming::Bus, 20);
+    setDistinctSettings(sim(), 0x42);
+    sim().setRegister(0x70, 0x28);
+    sim().setRegister(0x80, 0x18);
+    sim().clearRegisterWrites();
+    r = run({"--port", "3", "factory", file("robot.txt")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(sim().registerWrites(), expected);
+    EXPECT_EQ(settingsText(sim()), saved);
+
+    // And a read-back of that camera gives the same file.
+    r = run({"--port", "3", "settings", "-"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, saved);
+}
+
+// lock: the read-back, then the settings write sequence in its order with
+// both automatic modes off and every value as read back.
+TEST_F(LumeyeCli, LockWritesTheReadBackWithTheAutomaticModesOff)
+{
+    startCamera(CamFraming::RBC, 20);
+    setDistinctSettings(sim(), 0x10);
+    sim().setRegister(0x73, 0x01);  // exposure 76,864
+    sim().setRegister(0x74, 0x2C);
+    sim().setRegister(0x75, 0x40);
+    sim().setRegister(0x17, 51);
+    sim().setRegister(0x14, 33);
+    sim().setRegister(0x15, 16);
+    sim().setRegister(0x16, 42);
+    sim().setRegister(0x80, 0x18);
+    std::vector<CamRegisterWrite> expected = {{0x02, 0x00}};
+    for (const CamRegisterWrite& write : sequenceWrites(sim()))
+        expected.push_back(write);
+    expected[12].value = 0x28;  // 0x70: automatic exposure off
+    expected[13].value = 0x08;  // 0x80: automatic white balance off
+    sim().clearRegisterWrites();
+    Result r = run({"--link", "rbc", "--port", "3", "lock"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Colours locked: exposure 76,864, gain 51, colour gains 33, 16, 42\n");
+    EXPECT_EQ(sim().registerWrites(), expected);
+}
+
+// A model-3.0 camera has no read-back: both commands say why, exit 1 and
+// neither write a register nor the file.
+TEST_F(LumeyeCli, Model30IsRefusedAndNothingIsWritten)
+{
+    startCamera(CamFraming::Bus, 30);
+    sim().clearRegisterWrites();
+    Result r = run({"--port", "3", "settings", file("robot.txt")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("lumeye: settings: a model 3.0 camera cannot read its settings back; nothing written"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(access(file("robot.txt").c_str(), F_OK), 0) << "no file";
+    r = run({"--port", "3", "lock"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("lumeye: lock: a model 3.0 camera cannot read its settings back; nothing written"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_TRUE(sim().registerWrites().empty());
+}
+
 // A file holding terminal control sequences puts none of them on the
 // terminal through the error message.
 TEST_F(LumeyeCli, FileTextInMessagesIsQuoted)
@@ -914,6 +1040,9 @@ const SpecialInputCase SPECIAL_INPUTS[] = {
     {"Factory", {"factory", "@"}, "camerareg15.txt"},
     {"OverlayTable", {"overlay", "--lut", "@", "--frame", "@frame.raw", "--png", "@out.png"}, "in.lut"},
     {"OverlayFrame", {"overlay", "--lut", "@table.lut", "--frame", "@", "--png", "@out.png"}, "in.raw"},
+    {"TeachTable", {"teach", "--lut", "@", "--frame", "@frame.raw", "--box", "0,0,9,9", "--class", "1", "@out.lut"},
+     "in.lut"},
+    {"TeachFrame", {"teach", "--frame", "@", "--box", "0,0,9,9", "--class", "1", "@out.lut"}, "in.raw"},
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1039,6 +1168,15 @@ const OutputCase OUTPUTS[] = {
     {"ClipCapture", {"capture", "--count", "3", "@"}, "", false,
      [](CamSim& sim) { return bytesOf(sim.picturesSent()); }},
     {"Overlay", {"overlay", "--lut", "@table.lut", "--frame", "@frame.raw", "--png", "@"}, ".png", true, nullptr},
+    {"Settings", {"settings", "@"}, ".txt", false, [](CamSim& sim) { return settingsText(sim); }},
+    // Every pixel of frame.raw (0x5A) in cell (5, 10, 10); the very first
+    // pairs with the neutral Cb 8.
+    {"Teach", {"teach", "--frame", "@frame.raw", "--box", "0,0,159,119", "--class", "1", "--exact", "@"}, "", false,
+     [](CamSim&) {
+         std::string table(LUT_SIZE, '\0');
+         table[size_t(lutIndex(5, 10, 10))] = table[size_t(lutIndex(5, 10, 8))] = 1;
+         return table;
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Outputs, LumeyeOutput, ::testing::ValuesIn(OUTPUTS),
@@ -1275,6 +1413,7 @@ TEST_F(LumeyeCli, OutputThatCannotBeWrittenFailsBeforeTheCameraWorks)
         {"clip into a missing folder", {"capture", "--count", "4", file("missing/x.clip")}, "its folder does not exist"},
         {"drawn regions into a missing folder", {"regions", "--png", file("missing/r.png")}, "its folder does not exist"},
         {"table onto a folder", {"read-lut", file("folder")}, "is a folder"},
+        {"settings into a missing folder", {"settings", file("missing/s.txt")}, "its folder does not exist"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

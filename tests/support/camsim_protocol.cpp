@@ -31,7 +31,8 @@ std::string packCamOptions(const CamSimOptions& o)
 {
     std::ostringstream out;
     out << o.model << ' ' << int(o.framing) << ' ' << o.fixedScene << ' ' << o.fixedFrame << ' ' << o.seed << ' '
-        << o.paceBaud << ' ' << o.processingMs << ' ' << o.keepWireLog << ' ' << o.lightEvery << ' ';
+        << o.paceBaud << ' ' << o.processingMs << ' ' << o.keepWireLog << ' ' << o.lightEvery << ' ' << int(o.scene)
+        << ' ';
     writeFaults(out, o.faults);
     return out.str();
 }
@@ -39,10 +40,11 @@ std::string packCamOptions(const CamSimOptions& o)
 bool unpackCamOptions(const std::string& text, CamSimOptions* o)
 {
     std::istringstream in(text);
-    int framing = 0;
+    int framing = 0, scene = 0;
     in >> o->model >> framing >> o->fixedScene >> o->fixedFrame >> o->seed >> o->paceBaud >> o->processingMs >>
-        o->keepWireLog >> o->lightEvery;
+        o->keepWireLog >> o->lightEvery >> scene;
     o->framing = CamFraming(framing);
+    o->scene = scene == int(CamScene::Shaded) ? CamScene::Shaded : CamScene::Flat;
     return in && readFaults(in, &o->faults);
 }
 

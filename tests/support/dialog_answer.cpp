@@ -31,6 +31,8 @@ void DialogAnswer::answer()
         if (startFolder.isEmpty()) {
             startFolder = dialog->directory().absolutePath();
             fileTypes = dialog->nameFilters();
+            if (auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                startName = nameField->text();
         }
         if (fileName_.isEmpty()) {
             dialog->reject();

@@ -21,6 +21,7 @@ public:
                           QMessageBox::StandardButton button = QMessageBox::Yes);
 
     QString startFolder;     // where the first file dialog opened
+    QString startName;       // the file name it offered (empty for none)
     QStringList fileTypes;   // the file types the first file dialog offered
     QStringList questions;   // the texts of the message boxes answered
     bool refused = false;    // a file dialog kept itself open after the answer

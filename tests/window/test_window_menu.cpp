@@ -112,7 +112,9 @@ TEST_F(WindowMenu, EntriesFollowAndClickTheirButtons)
         {commands.eraseColor, ui.pushButton_erase},   {commands.eraseLut, ui.eraseLut},
         {commands.connect, ui.pushButton_connect},    {commands.sampleImage, ui.pushButton_sample},
         {commands.stream, ui.pushButton_stream},      {commands.flashLut, ui.WriteLUT},
-        {commands.readLut, ui.readLUT},
+        {commands.readLut, ui.readLUT},               {commands.lockColours, ui.lockColours},
+        {commands.loadCameraSettings, ui.loadCameraSettings},
+        {commands.saveCameraSettings, ui.saveCameraSettings},
     };
     for (const auto& pair : pairs) {
         QAction* action = pair.first;
@@ -129,6 +131,8 @@ TEST_F(WindowMenu, EntriesFollowAndClickTheirButtons)
     // Off with their buttons before a connection.
     EXPECT_FALSE(commands.flashLut->isEnabled());
     EXPECT_FALSE(commands.sampleImage->isEnabled());
+    EXPECT_FALSE(commands.lockColours->isEnabled());
+    EXPECT_FALSE(commands.saveCameraSettings->isEnabled());
 }
 
 // Erase LUT from the menu erases, Undo and Redo from the menu (and their

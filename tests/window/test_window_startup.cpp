@@ -33,7 +33,8 @@ TEST(WindowStartup, ControlsNeedingACameraStartDisabled)
         ui.pushButton_connect,     ui.pushButton_checkcamera, ui.pushButton_sample,
         ui.pushButton_stream,      ui.buttonRegion,          ui.buttonGriding,          ui.buttonGVG,
         ui.WriteLUT,               ui.readLUT,               ui.autoUpdateSettings,     ui.groupBoxImageSettings,
-        ui.groupBoxColorBalance,   ui.groupBoxPostProcessing, ui.groupBoxDirectRegAccess, ui.hue};
+        ui.groupBoxColorBalance,   ui.groupBoxPostProcessing, ui.groupBoxDirectRegAccess, ui.hue,
+        ui.lockColours,            ui.saveCameraSettings,    ui.loadCameraSettings};
     for (QWidget* widget : disabled)
         EXPECT_FALSE(widget->isEnabled()) << widget->objectName().toStdString();
 
@@ -80,16 +81,29 @@ TEST(WindowStartup, SettingsRangesAndRegisterFields)
     struct Range {
         QSlider* slider;
         int maximum;
+        QSpinBox* value;  // beside the slider; hue shows its value as a label
     };
-    const Range ranges[] = {{ui.exposure, 500000}, {ui.gain, 255},       {ui.redGain, 63},     {ui.greenGain, 63},
-                            {ui.blueGain, 63},     {ui.contrast, 255},   {ui.brightness, 255}, {ui.saturation, 255},
-                            {ui.hue, 99}};
+    const Range ranges[] = {{ui.exposure, 500000, ui.exposureValue},   {ui.gain, 255, ui.gainValue},
+                            {ui.redGain, 63, ui.redGainValue},         {ui.greenGain, 63, ui.greenGainValue},
+                            {ui.blueGain, 63, ui.blueGainValue},       {ui.contrast, 255, ui.contrastValue},
+                            {ui.brightness, 255, ui.brightnessValue}, {ui.saturation, 255, ui.saturationValue},
+                            {ui.hue, 99, nullptr}};
     for (const Range& range : ranges) {
-        EXPECT_EQ(range.slider->minimum(), 0) << range.slider->objectName().toStdString();
-        EXPECT_EQ(range.slider->maximum(), range.maximum) << range.slider->objectName().toStdString();
-        EXPECT_EQ(range.slider->value(), 0) << range.slider->objectName().toStdString();
-        EXPECT_EQ(range.slider->orientation(), Qt::Vertical) << range.slider->objectName().toStdString();
+        SCOPED_TRACE(range.slider->objectName().toStdString());
+        EXPECT_EQ(range.slider->minimum(), 0);
+        EXPECT_EQ(range.slider->maximum(), range.maximum);
+        EXPECT_EQ(range.slider->value(), 0);
+        EXPECT_EQ(range.slider->orientation(), Qt::Vertical);
+        if (range.value) {
+            EXPECT_EQ(range.value->minimum(), 0);
+            EXPECT_EQ(range.value->maximum(), range.maximum);
+            EXPECT_EQ(range.value->value(), 0);
+            // A value being typed reaches the slider only once it is entered.
+            EXPECT_FALSE(range.value->keyboardTracking());
+        }
     }
+    EXPECT_EQ(ui.hueValue->text(), "0");
+    EXPECT_FALSE(ui.hueValue->isEnabled());
     EXPECT_EQ(ui.exposure->pageStep(), 100);
     for (QSpinBox* box : {ui.regAddr, ui.regData}) {
         EXPECT_EQ(box->displayIntegerBase(), 16);

@@ -92,7 +92,8 @@ QStringList cutControls(const LumeyeGUI& window)
             if (text.width() < needed.width() || text.height() < needed.height())
                 cut << widget->objectName() + " cuts its text (" + rectText(text) + ", needs " +
                            QString::number(needed.width()) + "x" + QString::number(needed.height()) + ")";
-        } else if (qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QComboBox*>(widget)) {
+        } else if (qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QComboBox*>(widget) ||
+                   qobject_cast<const QAbstractSpinBox*>(widget)) {
             const QSize needed = widget->minimumSizeHint();
             if (widget->width() < needed.width() || widget->height() < needed.height())
                 cut << widget->objectName() + " smaller than its text (" + rectText(widget->geometry()) + ", needs " +
@@ -164,6 +165,23 @@ bool openClip(LumeyeGUI& window, const QString& folder)
     return place && place->isVisibleTo(&window);
 }
 
+// Waits until the size and the zoom have stayed the same for a while.
+void settleLayout(const LumeyeGUI& window)
+{
+    QElapsedTimer clock, steady;
+    clock.start();
+    steady.start();
+    QString last = layoutState(window);
+    while (steady.elapsed() < SETTLE_MS && clock.elapsed() < SETTLE_LIMIT_MS) {
+        QTest::qWait(20);
+        const QString now = layoutState(window);
+        if (now != last) {
+            last = now;
+            steady.restart();
+        }
+    }
+}
+
 }  // namespace
 
 int measureFirstStart(int argc, char** argv)
@@ -187,19 +205,7 @@ int measureFirstStart(int argc, char** argv)
         report("error", QStringLiteral("the clip did not open: ") + window.ui.status->text());
         return 1;
     }
-    // Settled: the size and the zoom have stayed the same for a while.
-    QElapsedTimer clock, steady;
-    clock.start();
-    steady.start();
-    QString last = layoutState(window);
-    while (steady.elapsed() < SETTLE_MS && clock.elapsed() < SETTLE_LIMIT_MS) {
-        QTest::qWait(20);
-        const QString now = layoutState(window);
-        if (now != last) {
-            last = now;
-            steady.restart();
-        }
-    }
+    settleLayout(window);
 
     report("room", rectText(window.screen()->availableGeometry()));
     report("window", rectText(window.frameGeometry()));
@@ -246,6 +252,20 @@ int measureFirstStart(int argc, char** argv)
         report("cut", line);
     if (argc > pictureArgument)
         window.grab().save(QString::fromLocal8Bit(argv[pictureArgument]));
+    // The other page, with its sliders, their values and its buttons, at the
+    // same size: nothing of it may be cut either.
+    window.ui.tabWidget->setCurrentIndex(1);
+    settleLayout(window);
+    const QSize settingsContent = window.ui.windowContents->layout()->totalMinimumSize();
+    report("settingsContent", QStringLiteral("%1x%2").arg(settingsContent.width()).arg(settingsContent.height()));
+    for (const QString& line : cutControls(window))
+        report("cut", QStringLiteral("on the settings page: ") + line);
+    if (argc > pictureArgument) {
+        QString picture = QString::fromLocal8Bit(argv[pictureArgument]);
+        picture.insert(picture.endsWith(QLatin1String(".png")) ? picture.size() - 4 : picture.size(),
+                       QStringLiteral("-settings"));
+        window.grab().save(picture);
+    }
     std::fflush(stdout);
     return 0;
 }

@@ -4,12 +4,14 @@
 // and client area, the tab, the zoom of the three pictures, whether the
 // scroll bars show, the region table's rows, the font and its line height,
 // the screen's dots per inch, the heights of a button, a combo box and a
-// table row, and what of the training controls is out of view or cut.
+// table row, what of the training controls is out of view or cut, and
+// then what of the Camera Settings page is cut.
 // test_window_screens runs it on virtual X screens; its Windows build
 // (window_measure.exe) runs under Wine on the windows platform.
 #pragma once
 
 // argv[2] "--clip": a clip is opened first, as a user drops one. The
-// next argument, when given, is a PNG file for a picture of the window.
+// next argument, when given, is a PNG file for a picture of the window;
+// the settings page's picture goes beside it ("-settings" before ".png").
 // Returns 0 once the window was shown and measured.
 int measureFirstStart(int argc, char** argv);

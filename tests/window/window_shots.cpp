@@ -3,7 +3,9 @@
 // as COM3, it connects, captures a picture, picks the scene's objects into
 // classes with clicks on the camera image (the orange ball with a drag over
 // it), takes the last pick back and brings it back, flashes the table, lets
-// the camera find the regions, turns the 3-D view with a drag, streams,
+// the camera find the regions, turns the 3-D view with a drag, shows the
+// camera settings with their values, is told by a click that the table may
+// drift while the camera adjusts itself and locks the colours, streams,
 // streams with Live results, records a clip of the stream and steps to the
 // frame where a class covers least, is refused a LUT file one byte short,
 // and at last captures through the slow CM5 link, shown while the picture
@@ -184,6 +186,37 @@ int main(int argc, char** argv)
     ui.tabWidget->setCurrentIndex(1);
     settle();
     window.grab().save(folder + "/window_settings.png");
+    // The settings kept in step: one read-back puts the camera's values
+    // beside the sliders; Lock Colours then switches the automatic modes
+    // off at them and says what it kept.
+    ui.autoUpdateSettings->click();
+    settleSession(window);
+    window.timerTick();
+    settleSession(window);
+    window.grab().save(folder + "/window_settings_values.png");
+    // A click while the camera was seen adjusting itself: the status line
+    // adds, once, that the table may drift. The click is on the picture's
+    // top left corner, the wall, with Background chosen, so the table stays
+    // as it is; then the class chosen before is chosen again.
+    ui.tabWidget->setCurrentIndex(0);
+    {
+        QAbstractButton* chosen = ui.buttonGroup->checkedButton();
+        ui.radioButton0->click();
+        const int zoom = ui.originalImage->zoom();
+        const QPoint corner(zoom + zoom / 2, zoom + zoom / 2);
+        sendMouse(ui.originalImage, QEvent::MouseMove, corner, Qt::NoButton);
+        sendMouse(ui.originalImage, QEvent::MouseButtonRelease, corner, Qt::NoButton);
+        settle();
+        window.grab().save(folder + "/window_drift_hint.png");
+        chosen->click();
+    }
+    ui.tabWidget->setCurrentIndex(1);
+    settle();
+    ui.lockColours->click();
+    settleSession(window);
+    window.grab().save(folder + "/window_settings_locked.png");
+    ui.autoUpdateSettings->click();
+    settleSession(window);
 
     // Stream for a little over a second: the first tick starts it, and the
     // pictures come as fast as the line carries them.

@@ -152,7 +152,7 @@ CamSim::CamSim(const CamSimOptions& options)
 {
     resetRegisters(registers_, options_.model);
     int index = options_.fixedScene ? options_.fixedFrame : 0;
-    camsim_render_scene(index, options_.seed, frame_.data());
+    camsim_render_scene(index, options_.seed, options_.scene, camsim_light(0), frame_.data());
 }
 
 CamSim::~CamSim() { stop(); }
@@ -557,7 +557,7 @@ CamBytes CamSim::renderNextFrame()
 {
     int index = options_.fixedScene ? options_.fixedFrame : frameCounter_++;
     const SceneLight& light = camsim_light_of_picture(pictureCounter_++, options_.lightEvery);
-    camsim_render_scene(index, options_.seed, light, frame_.data());
+    camsim_render_scene(index, options_.seed, options_.scene, light, frame_.data());
     return frame_;
 }
 

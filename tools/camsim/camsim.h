@@ -6,11 +6,14 @@
 // wake and "toss" lines), the controller forward command, six-byte short
 // commands, and the byte-wise LUT transfer mode.  It holds 256 registers, a
 // 4096-byte LUT and a moving synthetic scene, and processes that scene with
-// its LUT into regions, grid and GVG results; the scene's light can change
-// from picture to picture.  For tests it can restrict
+// its LUT into regions, grid and GVG results; the scene (flat or shaded,
+// camsim_scene.h) can be held still, and its light can change from picture
+// to picture.  For tests it can restrict
 // itself to one framing, keep a log of every byte on the wire and of every
 // register write, and misbehave on request.
 #pragma once
+
+#include "camsim_scene.h"
 
 #include <array>
 #include <cstdio>
@@ -50,6 +53,9 @@ struct CamSimFaults {
 struct CamSimOptions {
     int model = 20;                        // 10, 15, 20 or 30
     CamFraming framing = CamFraming::Auto;
+    // The flat scene by default, which the tests were written against; the
+    // camsim program shows the shaded one unless asked.
+    CamScene scene = CamScene::Flat;
     bool fixedScene = false;               // every picture is frame fixedFrame
     int fixedFrame = 0;
     uint32_t seed = 1;

@@ -34,12 +34,16 @@ static void usage(FILE* out)
             "                     picture takes 192 ms, about 5 a second\n"
             "  --no-pace          send as fast as the pseudo-terminal takes the bytes\n"
             "  --log FILE         write every byte in and out, with time, to FILE\n"
+            "  --scene KIND       what the camera sees: shaded (the default: objects lit from\n"
+            "                     one side, spanning several table cells, with sensor noise,\n"
+            "                     on a beige wall and a wooden floor) or flat (each object in\n"
+            "                     one colour on a grey wall and a brown floor)\n"
             "  --fixed            show the same picture every time (frame --frame, default 0)\n"
             "  --frame F          picture number for --fixed\n"
             "  --seed S           scene seed (default 1)\n"
             "  --vary-light N     change the scene's light every N pictures, over and over\n"
             "                     through normal, brighter, darker and warmer (default: a\n"
-            "                     steady normal light); also with --fixed\n"
+            "                     steady normal light); on either scene, also with --fixed\n"
             "  --processing-ms T  time the camera needs for a result (default 60)\n"
             "  -h, --help         show this text\n"
             "faults, for trying failure handling:\n"
@@ -94,6 +98,8 @@ static bool parseArgs(int argc, char** argv, CamSimOptions* options, std::string
         } else if (arg == "--log" && value) {
             options->wireLogFile = value;
             ++i;
+        } else if (arg == "--scene" && value && camsim_parse_scene(value, &options->scene)) {
+            ++i;
         } else if (arg == "--fixed") {
             options->fixedScene = true;
         } else if (arg == "--frame" && takeNumber()) {
@@ -138,9 +144,10 @@ static bool parseArgs(int argc, char** argv, CamSimOptions* options, std::string
 int main(int argc, char** argv)
 {
     CamSimOptions options;
-    // Someone trying the tools should see the camera's own pace; tests that
-    // want speed ask for it.
+    // Someone trying the tools should see the camera's own pace and a scene
+    // like a camera's; tests that want speed or the flat scene ask for them.
     options.paceBaud = -1;
+    options.scene = CamScene::Shaded;
     std::string dir;
     int port = 3;
     PtyPort::StaleLocks locks = PtyPort::StaleLocks::Release;
@@ -203,9 +210,9 @@ static int serve(CamSimOptions options, const std::string& dir, int port, PtyPor
                 options.wireLogFile.empty() ? "" : " (or open the log file)");
         return 1;
     }
-    printf("Camera emulator: model %d on %s (%s framing, %s%s)\n", options.model, pty.linkPath().c_str(),
+    printf("Camera emulator: model %d on %s (%s framing, %s, %s scene%s)\n", options.model, pty.linkPath().c_str(),
            options.framing == CamFraming::Auto ? "any" : camsim_framing_name(options.framing),
-           paceText(options.paceBaud).c_str(), lightText(options.lightEvery).c_str());
+           paceText(options.paceBaud).c_str(), camsim_scene_name(options.scene), lightText(options.lightEvery).c_str());
     printf("export COM_PORT_DIR=%s\n", pty.dir().c_str());
     printf("Connect LumeyeGUI to port %d; stop with Ctrl-C.\n", port);
     fflush(stdout);
