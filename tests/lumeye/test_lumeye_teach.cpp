@@ -142,7 +142,7 @@ TEST_F(LumeyeTeach, ExactIsTheWindowsDragCellForCell)
         ASSERT_EQ(window.ui.status->text(), "Image Loaded Successfully");
         window.findChild<QAbstractButton*>(QString("radioButton%1").arg(colorClass))->click();
         const QRect box(ball().left, ball().top, ball().width, ball().height);
-        emit static_cast<PixelImageView*>(window.ui.originalImage)->rectangleSelected(box, false);
+        emit static_cast<PixelImageView*>(window.ui.originalImage)->rectangleSelected(box, false, true);
         const std::string dragged(reinterpret_cast<const char*>(window.ui.lutView->lutData()), LUT_SIZE);
         EXPECT_EQ(readWhole(file(out)), dragged);
         EXPECT_NE(dragged, table);
