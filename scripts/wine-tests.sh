@@ -83,7 +83,11 @@ run() {
   if ! timeout 900 wine "$win/tests/$1.exe" "${filter[@]}" </dev/null >"$out" \
       2> >(grep -v 'Read access denied for device' >&2); then
     failed=1
-    echo "   (last test started: $(grep '^\[ RUN' "$out" | tail -n 1))"
+    # A suite that never finished (hung, crashed) names the test it was in;
+    # one that ran to its end lists its failures itself.
+    if ! tr -d '\r' <"$out" | grep -q '^\[=\+\] [0-9]* tests\? from .* ran\.'; then
+      echo "   (did not finish; last test started: $(tr -d '\r' <"$out" | grep '^\[ RUN' | tail -n 1))"
+    fi
   fi
   tr -d '\r' <"$out" | grep -v -E '^\[ +(RUN|OK) +\]|^\[-+\]|^\[=+\] Running|^$' || true
   rm -f "$out"

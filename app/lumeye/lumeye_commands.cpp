@@ -3,6 +3,7 @@
 // overlay and teach work on files alone.
 #include "lumeye_cli.h"
 
+#include "bus_hal.h"
 #include "camerasettings.h"
 #include "datalink.h"
 #include "factoryfile.h"
@@ -108,6 +109,38 @@ private:
     int pictures_;
     int done_ = 0;
 };
+
+// A run that ended in the middle of a reply (a picture cut off by a
+// signal) leaves the camera sending the rest of it, which would drown the
+// next command's check. So what is still arriving is taken off the line
+// first, as the window does between its own operations: until the line has
+// been quiet a while, for no longer than a picture takes on this link. A
+// line with nothing arriving costs one short look, longer than a USB
+// serial adapter's usual latency timer (16 ms), which holds back bytes
+// that come slowly; once bytes came, the quiet must last longer than any
+// pause inside a reply.
+const int FIRST_LOOK_MS = 20;
+const int QUIET_AFTER_BYTES_MS = 200;
+const int PICTURE_WIRE_BYTES = 7 + FRAME_SIZE;
+
+void takeWhatIsStillArriving()
+{
+    const int pictureMs = int(PICTURE_WIRE_BYTES * double(bus_hal_ms_per_byte())) + 1;
+    unsigned char sink[512];
+    BusCounter quietSince, begun;
+    bus_hal_start(&quietSince);
+    bus_hal_start(&begun);
+    int quietMs = FIRST_LOOK_MS;
+    while (!elapsedExceeds(&quietSince, quietMs) && !elapsedExceeds(&begun, pictureMs)) {
+        const int n = bus_hal_rx(sink, sizeof sink);
+        if (n > 0) {
+            bus_hal_start(&quietSince);
+            quietMs = QUIET_AFTER_BYTES_MS;
+        } else if (n < 0 && bus_hal_lost()) {
+            return;
+        }
+    }
+}
 
 DataLink* createLink(const std::string& name)
 {
@@ -283,6 +316,8 @@ int Session::run()
     if (const int refused = checkOutputs())
         return refused;
     link_->openPort(options_.port);
+    if (link_->portOpen)
+        takeWhatIsStillArriving();
     if (command == "check")
         return check();
 

@@ -16,10 +16,14 @@ static void onInterrupt(int)
 
 bool stderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
+// An ignored SIGINT stays ignored: such a program was never meant to be
+// stopped by Ctrl-C.
 void interruptCatchBegin()
 {
     gInterrupted = 0;
     gPreviousHandler = signal(SIGINT, onInterrupt);
+    if (gPreviousHandler == SIG_IGN)
+        signal(SIGINT, SIG_IGN);
 }
 
 bool interruptRequested() { return gInterrupted != 0; }

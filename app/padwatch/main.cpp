@@ -93,7 +93,7 @@ static void checkLog(LogFile& log)
     if (log.failed || log.file)
         return;
     log.failed = true;
-    std::cout << "\nUnable to write file: " << log.name << "\n";
+    std::cout << "\nUnable to write file: " << shownFileName(log.name) << "\n";
     checkOutput();
 }
 
@@ -104,7 +104,7 @@ static bool openLogFile(const std::string& strOutFile, LogFile& log)
     if (canBeLog(log.name))
         log.file.open(log.name, std::ios::out | std::ios::app);
     if (!log.file.is_open()) {
-        std::cout << "\nUnable to open file: " << log.name;
+        std::cout << "\nUnable to open file: " << shownFileName(log.name);
         return false;
     }
     std::cout << "\nFile opened successfully...";
@@ -140,7 +140,7 @@ static bool interactiveStart(std::string& strCOM, LogFile& log)
     if (answer == 'y' || answer == 'Y') {
         std::cout << std::endl << "Enter file name: ";
         std::string strOutFile = readWord();
-        std::cout << strOutFile;
+        std::cout << shownFileName(strOutFile);
         if (!openLogFile(strOutFile, log))
             return false;
     }

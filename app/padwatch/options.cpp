@@ -2,6 +2,7 @@
 
 #include "console.h"
 
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -58,4 +59,20 @@ std::string logFileName(const std::string& strOutFile)
     std::stringstream strstr;
     strstr << CURRENT_FOLDER_PREFIX << strOutFile;
     return strstr.str();
+}
+
+std::string shownFileName(const std::string& name)
+{
+    std::string shown;
+    for (const char byte : name) {
+        const unsigned char c = static_cast<unsigned char>(byte);
+        if (c >= 0x20 && c < 0x7F) {
+            shown += byte;
+            continue;
+        }
+        char escape[5];
+        std::snprintf(escape, sizeof escape, "\\x%02x", c);
+        shown += escape;
+    }
+    return shown;
 }

@@ -23,3 +23,9 @@ bool parsePort(const std::string& strCOM, int& devIndex);
 // The name the log file is opened with: as typed when it says where it
 // lives, else in the current folder.
 std::string logFileName(const std::string& strOutFile);
+
+// A file name as the console shows it: printable ASCII as it is, every
+// other byte as an escape (\x1b), so that a name made of escape sequences
+// cannot set the terminal's title or colours.  Backslashes stay single:
+// they are the folder separator of a Windows name.
+std::string shownFileName(const std::string& name);

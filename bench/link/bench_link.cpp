@@ -309,12 +309,15 @@ double sessionMs(CameraSession& session, bool flash, const QByteArray& table)
     return came && ok ? ms : -1;
 }
 
-void printTransfer(const char* what, double bare, const std::vector<double>& lumeye, const std::vector<double>& window)
+// lumeye's transfer alone: the whole command less a check's, which opens
+// the port, takes what the line still holds and checks the camera too.
+void printTransfer(const char* what, double bare, const std::vector<double>& lumeye, double check,
+                   const std::vector<double>& window)
 {
     const double l = lumeye.empty() ? -1 : median(lumeye);
     const double w = window.empty() ? -1 : median(window);
-    printf("  %-10s lumeye %7.1f ms (%.2f x)   window %7.1f ms (%.2f x)   bare pseudo-terminal %6.1f ms\n", what, l,
-           l / bare, w, w / bare, bare);
+    printf("  %-6s lumeye %6.1f ms, less its check %6.1f ms (%.2f x)   window %6.1f ms (%.2f x)   bare %6.1f ms\n",
+           what, l, l - check, (l - check) / bare, w, w / bare, bare);
 }
 
 void benchTransfersSideBySide(int runs)
@@ -332,10 +335,13 @@ void benchTransfersSideBySide(int runs)
     close(fd);
     const std::string backPath = std::string(lutPath) + ".back";
 
-    std::vector<double> lumeyeFlash, lumeyeRead, windowFlash, windowRead;
+    std::vector<double> lumeyeFlash, lumeyeRead, lumeyeCheck, windowFlash, windowRead;
     {
         PacedCamera camera;
         for (int run = 0; run < runs; ++run) {
+            const double check = lumeyeMs({"--port", "3", "check"});
+            if (check > 0)
+                lumeyeCheck.push_back(check);
             const double flash = lumeyeMs({"--port", "3", "flash-lut", lutPath});
             const double read = lumeyeMs({"--port", "3", "read-lut", backPath});
             if (flash > 0)
@@ -368,12 +374,16 @@ void benchTransfersSideBySide(int runs)
     unlink(backPath.c_str());
     printf("LUT transfers against the emulator paced at 1,000,000 baud (%d runs; ratios to the bare round trips)\n",
            runs);
-    printf("  (lumeye: the whole command, its start and the camera check included; window: its camera\n"
-           "  session from the request to the outcome; bare: %zu and %zu round trips, each answered at once)\n",
-           flashSteps().size(), readSteps().size());
-    printTransfer("flash", bareFlash, lumeyeFlash, windowFlash);
-    printTransfer("read", bareRead, lumeyeRead, windowRead);
-    if (lumeyeFlash.size() + lumeyeRead.size() + windowFlash.size() + windowRead.size() < size_t(4 * runs))
+    const double check = lumeyeCheck.empty() ? 0 : median(lumeyeCheck);
+    printf("  (lumeye: the whole command, as a user runs it; its check alone, which starts the program,\n"
+           "  opens the port, takes what the line still holds and checks the camera: %.1f ms; window: its\n"
+           "  camera session from the request to the outcome; bare: %zu and %zu round trips, each answered\n"
+           "  at once)\n",
+           check, flashSteps().size(), readSteps().size());
+    printTransfer("flash", bareFlash, lumeyeFlash, check, windowFlash);
+    printTransfer("read", bareRead, lumeyeRead, check, windowRead);
+    if (lumeyeFlash.size() + lumeyeRead.size() + lumeyeCheck.size() + windowFlash.size() + windowRead.size() <
+        size_t(5 * runs))
         printf("  (some runs failed and are left out)\n");
 }
 

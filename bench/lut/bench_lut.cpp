@@ -227,7 +227,9 @@ void BM_EditWithClip(benchmark::State& state)
     single.updateLutImage();
     const QByteArray clip = movedFrames(frames);
     const double opening = threadCpuSeconds();
+    // The count that opening runs on its own thread, here on this one.
     withClip.clip->open(clip, QString(), false);
+    withClip.clip->settle();
     state.counters["open_ms"] = (threadCpuSeconds() - opening) * 1e3;
     double clipSeconds = 0, oneSeconds = 0;
     for (auto _ : state) {

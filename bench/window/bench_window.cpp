@@ -14,14 +14,30 @@
 //  - the time a step of a window resize takes (resize and repaint), median
 //    and longest, as a ratio to 16 ms, for a drag out and one back, and
 //    what a fresh back buffer's memory costs this machine.
+//  - for clips of 1,000 frames (the bound), the longest stall while one is
+//    dropped on the window until it shows, and while Record reaches its
+//    bound until the clip shows and the save dialog has asked; and the
+//    processor time a step through a clip takes at 100, 300 and 1,000
+//    frames (median), which must not grow with the clip;
+//  - the resident memory of a window just started and painted on the X11
+//    display (DISPLAY), as LumeyeGUI starts it and with Qt's own OpenGL
+//    set-up, and how long each took to its first paint, each the median
+//    of fresh processes;
 // The machine's load average is printed with the figures: a busy machine
 // shows in every one of them.
 //   bench_window [runs]
+//   bench_window memory     (only the resident memory; needs DISPLAY)
+//   bench_window clips [runs] (only the clip figures)
 //   bench_window resize     (only the resize steps)
 //   bench_window lut [runs] (only Flash LUT and Read LUT, bytes compared;
 //                            exits 1 when one failed)
 // The settings go to a temporary folder, never the user's.
 #include "camsim.h"
+#include "camsim_scene.h"
+#include "cliprecorder.h"
+#include "displaysetup.h"
+#include "framefile.h"
+#include "openclip.h"
 #include "lumeyegui.h"
 #include "lutview.h"
 #include "private_settings.h"
@@ -29,11 +45,16 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QDialog>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -41,6 +62,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <ctime>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
@@ -554,10 +576,292 @@ bool factoryFileIn(const QTemporaryDir& folder)
     return QDir::setCurrent(folder.path());
 }
 
+// A clip of the emulator's scene under its lights in turn, as a camera
+// records one: a few hundred cells a frame.
+QByteArray sceneClip(int frames)
+{
+    QByteArray clip(frames * FRAME_SIZE, '\0');
+    for (int f = 0; f < frames; ++f)
+        camsim_render_scene(f, 1, camsim_light(f / 25), reinterpret_cast<uint8_t*>(clip.data()) + f * FRAME_SIZE);
+    return clip;
+}
+
+// Cancels every modal dialog as soon as it is up: the save dialog after
+// Record, whose opening is part of what is measured.
+class DialogCanceller {
+public:
+    DialogCanceller()
+    {
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                    dialog->reject();
+                    ++cancelled;
+                }
+            }
+        });
+        poll_.start(5);
+    }
+    int cancelled = 0;
+
+private:
+    QTimer poll_;
+};
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// A clip file dropped on the window, as from a file manager.
+void dropFile(LumeyeGUI& window, const QString& fileName)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(fileName)});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+}
+
+void benchClipDrop(int runs)
+{
+    QTemporaryDir folder;
+    const QString name = folder.filePath(QStringLiteral("long.clip"));
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(sceneClip(MAX_CLIP_FRAMES)) != qint64(MAX_CLIP_FRAMES) * FRAME_SIZE) {
+        std::printf("  clip drop: cannot write the clip\n");
+        return;
+    }
+    file.close();
+    LumeyeGUI window;
+    window.resize(1200, 900);
+    window.show();
+    runFor(300);
+    StallWatch watch;
+    std::vector<double> stalls;
+    QStringList failures;
+    for (int run = 0; run < runs; ++run) {
+        window.clip->close();
+        runFor(100);
+        watch.start();
+        dropFile(window, name);
+        const bool shown = runUntil([&window] { return window.clip->isOpen(); }, 10000);
+        runFor(100);  // and painted
+        stalls.push_back(watch.stop());
+        if (!shown || window.clip->frameCount() != MAX_CLIP_FRAMES)
+            failures << QStringLiteral("run %1: status line \"%2\"").arg(run + 1).arg(window.ui.status->text());
+    }
+    printStall("clip", "drop of 1,000 frames", stalls, failures);
+
+    // A step's processor time, at three lengths of clip.
+    for (const int frames : {100, 300, MAX_CLIP_FRAMES}) {
+        window.clip->open(sceneClip(frames), name, false);
+        runUntil([&window] { return window.clip->isOpen(); }, 10000);
+        std::vector<double> steps;
+        for (int i = 0; i < 200; ++i) {
+            const double before = threadCpuMs();
+            window.clip->step(i % 2 == 0 ? 1 : -1);
+            steps.push_back((threadCpuMs() - before) * 1000);
+            if (i % 20 == 0)
+                QApplication::processEvents();
+        }
+        std::printf("  %-14s %-22s processor time of a step %6.0f us (median of %zu)\n", "clip",
+                    qPrintable(QStringLiteral("step, %1 frames").arg(frames)), median(steps), steps.size());
+    }
+}
+
+// Record at its bound (1,000 pictures) with the emulator answering as
+// fast as the pseudo-terminal takes it: the stall from the last pictures
+// until the clip shows and the save dialog has asked.
+void benchRecordAtBound(int runs)
+{
+    PtyPort pty(3);
+    if (!pty.ok()) {
+        std::printf("  record: no pseudo-terminal\n");
+        return;
+    }
+    ComPortDirScope portDir(pty.dir());
+    CamSimOptions options;
+    options.model = 20;
+    options.paceBaud = 0;
+    options.keepWireLog = false;
+    CamSim cam(options);
+    cam.start(pty.masterFd());
+    LumeyeGUI window;
+    window.resize(1200, 900);
+    window.show();
+    runFor(300);
+    window.ui.comboBox_conntype->setCurrentIndex(1);
+    window.ui.comboBox_conntype->setCurrentIndex(0);
+    window.portsFocused();
+    runUntil([&window] { return idle(window); });
+    window.ui.comboBox_port->setCurrentText(QStringLiteral("3"));
+    window.ui.pushButton_connect->click();
+    runUntil([&window] { return idle(window) && window.ui.pushButton_connect->isChecked(); });
+    DialogCanceller canceller;
+    StallWatch watch;
+    std::vector<double> stalls;
+    QStringList failures;
+    QElapsedTimer recording;
+    double seconds = 0;
+    for (int run = 0; run < runs; ++run) {
+        window.clip->close();
+        recording.start();
+        window.ui.pushButton_record->click();
+        if (!runUntil([&window] { return window.recorder->frameCount() >= MAX_CLIP_FRAMES - 20; }, 300000)) {
+            failures << QStringLiteral("run %1: %2 frames recorded; status line \"%3\"")
+                            .arg(run + 1)
+                            .arg(window.recorder->frameCount())
+                            .arg(window.ui.status->text());
+            window.ui.pushButton_record->click();
+            continue;
+        }
+        watch.start();
+        const int asked = canceller.cancelled;
+        const bool shown = runUntil([&] { return window.clip->isOpen() && canceller.cancelled > asked; }, 60000);
+        runFor(100);
+        stalls.push_back(watch.stop());
+        seconds = double(recording.elapsed()) / 1000;
+        if (!shown || window.clip->frameCount() != MAX_CLIP_FRAMES)
+            failures << QStringLiteral("run %1: status line \"%2\"").arg(run + 1).arg(window.ui.status->text());
+        runUntil([&window] { return idle(window); });
+    }
+    printStall("clip", "Record at its bound", stalls, failures);
+    std::printf("  %-14s %-22s (1,000 pictures recorded in %.1f s)\n", "clip", "", seconds);
+    window.clip->close();
+    if (window.ui.pushButton_connect->isChecked()) {
+        window.ui.pushButton_connect->click();
+        runUntil([&window] { return idle(window); });
+    }
+}
+
+// The resident set of this process and of its mappings of one library,
+// in kB, from /proc/self/smaps_rollup and /proc/self/smaps.
+long residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+long libraryResidentKb(const char* library)
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return -1;
+    long kb = 0;
+    bool inLibrary = false;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words.size() >= 5 && words[0].contains('-') && !line.endsWith(':'))
+            inLibrary = line.contains(library);  // a mapping's header line
+        else if (inLibrary && line.startsWith("Rss:"))
+            kb += line.mid(4).trimmed().split(' ').first().toLong();
+    }
+    return kb;
+}
+
+// Notes the first paint of the window.
+class FirstPaint : public QObject {
+public:
+    qint64 atNs = -1;
+    const QElapsedTimer* clock = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && atNs < 0)
+            atNs = clock->nsecsElapsed();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// One fresh process: the window started as LumeyeGUI's main starts it
+// ("window") or with Qt's own display set-up ("qt"), shown, painted and
+// settled; prints its resident memory, the part of it in LLVM (Mesa's
+// software renderer) and the time to the first paint.
+int startupChild(int argc, char** argv, bool asTheWindowStarts)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTemporaryDir settingsFolder;
+    usePrivateSettings(settingsFolder.path());
+    if (asTheWindowStarts)
+        chooseDisplayDefaults();
+    else
+        qunsetenv("QT_XCB_GL_INTEGRATION");
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Lumeye"));
+    QCoreApplication::setApplicationName(QStringLiteral("LumeyeGUI"));
+    LumeyeGUI window;
+    FirstPaint paint;
+    paint.clock = &clock;
+    window.installEventFilter(&paint);
+    window.restoreLastRun();
+    window.show();
+    runUntil([&] { return paint.atNs >= 0; }, 10000);
+    runFor(500);
+    std::printf("%ld %ld %.1f\n", residentKb(), libraryResidentKb("libLLVM"), double(paint.atNs) / 1e6);
+    return paint.atNs >= 0 ? 0 : 1;
+}
+
+// Median figures of fresh processes of each kind.
+void benchStartupMemory(int runs)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::printf("  resident memory after start-up: not measured, no X11 display (run under xvfb-run)\n");
+        return;
+    }
+    struct Figures {
+        std::vector<double> residentMb, llvmMb, paintMs;
+    } figures[2];
+    const char* const kinds[2] = {"startup-window", "startup-qt"};
+    for (int run = 0; run < runs; ++run) {
+        for (int k = 0; k < 2; ++k) {
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            environment.remove(QStringLiteral("QT_XCB_GL_INTEGRATION"));
+            child.setProcessEnvironment(environment);
+            child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kinds[k])});
+            if (!child.waitForFinished(60000) || child.exitCode() != 0) {
+                std::printf("  start-up run failed (%s, status %d): %s\n", qPrintable(child.errorString()),
+                            child.exitCode(), child.readAllStandardError().constData());
+                continue;
+            }
+            const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+            if (words.size() < 3)
+                continue;
+            figures[k].residentMb.push_back(words[0].toDouble() / 1024);
+            figures[k].llvmMb.push_back(words[1].toDouble() / 1024);
+            figures[k].paintMs.push_back(words[2].toDouble());
+        }
+    }
+    const Figures& window = figures[0];
+    const Figures& qt = figures[1];
+    std::printf("  resident memory after start-up (X11, median of %d fresh processes):\n", runs);
+    std::printf("    as LumeyeGUI starts (no OpenGL): %6.1f MB, %5.1f MB of it LLVM; first paint after %6.1f ms\n",
+                median(window.residentMb), median(window.llvmMb), median(window.paintMs));
+    std::printf("    with Qt's own OpenGL set-up:     %6.1f MB, %5.1f MB of it LLVM; first paint after %6.1f ms\n",
+                median(qt.residentMb), median(qt.llvmMb), median(qt.paintMs));
+    if (median(qt.residentMb) > 0 && median(qt.paintMs) > 0)
+        std::printf("    ratio: memory %.2f, time to the first paint %.2f\n",
+                    median(window.residentMb) / median(qt.residentMb), median(window.paintMs) / median(qt.paintMs));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && (std::strcmp(argv[1], "startup-window") == 0 || std::strcmp(argv[1], "startup-qt") == 0))
+        return startupChild(argc, argv, std::strcmp(argv[1], "startup-window") == 0);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir settingsFolder;
@@ -566,8 +870,10 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Lumeye"));
     QCoreApplication::setApplicationName(QStringLiteral("LumeyeGUI"));
     const bool resizeOnly = argc > 1 && std::strcmp(argv[1], "resize") == 0;
+    const bool memoryOnly = argc > 1 && std::strcmp(argv[1], "memory") == 0;
+    const bool clipsOnly = argc > 1 && std::strcmp(argv[1], "clips") == 0;
     const bool lutOnly = argc > 1 && std::strcmp(argv[1], "lut") == 0;
-    const int runs = argc > 1 && !resizeOnly ? std::max(1, std::atoi(argv[1])) : 3;
+    const int runs = argc > 1 && !resizeOnly && !memoryOnly && !clipsOnly ? std::max(1, std::atoi(argv[1])) : 3;
 
     QTemporaryDir workFolder;
     if (!factoryFileIn(workFolder)) {
@@ -578,6 +884,19 @@ int main(int argc, char** argv)
     getloadavg(load, 3);
     std::printf("load average %.2f %.2f %.2f on %ld processors\n", load[0], load[1], load[2],
                 sysconf(_SC_NPROCESSORS_ONLN));
+    if (clipsOnly) {
+        const int clipRuns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+        std::printf("%d runs of each\n", clipRuns);
+        benchClipDrop(clipRuns);
+        benchRecordAtBound(clipRuns);
+        getloadavg(load, 3);
+        std::printf("load average at the end %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+        return 0;
+    }
+    if (memoryOnly) {
+        benchStartupMemory(5);
+        return 0;
+    }
     if (lutOnly) {
         const int lutRuns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
         std::printf("%d runs of each LUT transfer\n", lutRuns);
@@ -593,6 +912,9 @@ int main(int argc, char** argv)
             benchLink(link, runs);
     }
     benchResize(40);
+    benchClipDrop(runs);
+    benchRecordAtBound(runs);
+    benchStartupMemory(5);
     getloadavg(load, 3);
     std::printf("load average at the end %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     return 0;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMutex>
 #include <QSettings>
 #include <QThread>
 
@@ -9,6 +10,26 @@
 #include <cstdlib>
 
 namespace {
+
+// Who is told of a write that failed, and whether it has been.
+struct FailureListener {
+    QMutex mutex;
+    QObject* context = nullptr;
+    std::function<void(const QString&)> tell;
+    bool told = false;
+
+    void failed(const QString& fileName)
+    {
+        QMutexLocker lock(&mutex);
+        if (!context || told)
+            return;
+        told = true;
+        const std::function<void(const QString&)> toTell = tell;
+        QMetaObject::invokeMethod(context, [toTell, fileName] { toTell(fileName); }, Qt::QueuedConnection);
+    }
+};
+
+FailureListener gFailures;
 
 // Keeps a QSettings from writing its file on its own thread when its
 // update request comes round.
@@ -36,7 +57,10 @@ struct SettingsWriter {
             writeAsked = false;
             // Same file, same shared cache: this one writes what the store
             // holds.  (Making a QSettings already writes pending values.)
-            QSettings().sync();
+            QSettings settings;
+            settings.sync();
+            if (settings.status() == QSettings::AccessError)
+                gFailures.failed(settings.fileName());
         }, Qt::QueuedConnection);
     }
 
@@ -63,6 +87,28 @@ void writeSetting(const QString& key, const QVariant& value)
     }
     gWriter->store.setValue(key, value);
     gWriter->askForWrite();
+}
+
+void tellSettingsWriteFailure(QObject* context, const std::function<void(const QString& fileName)>& tell)
+{
+    {
+        QMutexLocker lock(&gFailures.mutex);
+        gFailures.context = context;
+        gFailures.tell = tell;
+        gFailures.told = false;
+    }
+    QSettings settings;
+    if (!settings.isWritable())
+        gFailures.failed(settings.fileName());
+}
+
+void endSettingsWriteTelling(QObject* context)
+{
+    QMutexLocker lock(&gFailures.mutex);
+    if (gFailures.context != context)
+        return;
+    gFailures.context = nullptr;
+    gFailures.tell = nullptr;
 }
 
 QThread* settingsWriterThread() { return gWriter ? &gWriter->thread : nullptr; }

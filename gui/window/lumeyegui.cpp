@@ -5,6 +5,7 @@
 #include "cliprecorder.h"
 #include "openclip.h"
 #include "resultnote.h"
+#include "settingswrite.h"
 #include "shownpicture.h"
 #include "tabledocument.h"
 #include "tablehistory.h"
@@ -12,6 +13,7 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QDir>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -62,10 +64,18 @@ LumeyeGUI::LumeyeGUI(QWidget* parent) : QWidget(parent)
     // from the start, as a change of the selection creates it later.
     selectConnType(ui.comboBox_conntype->currentIndex());
     chrome->updateControlHints();
+    // Said once, while the window runs: a run that could not be remembered
+    // must not end without a word.
+    tellSettingsWriteFailure(this, [this](const QString& fileName) {
+        ui.status->setText(QStringLiteral("Settings not saved: %1 cannot be written, so this run will not be "
+                                          "remembered")
+                               .arg(QDir::toNativeSeparators(fileName)));
+    });
 }
 
 LumeyeGUI::~LumeyeGUI()
 {
+    endSettingsWriteTelling(this);
     session->shutdown();
 }
 

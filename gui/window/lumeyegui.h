@@ -209,6 +209,9 @@ private:
     void cameraPicture(const QByteArray& frame);
     void recordSwitched(bool on);
     void endRecording(bool askWhereToSave);
+    // The recording shows as the clip open: the status says so, and the
+    // save dialog asks when wanted.
+    void recordingShown(bool atLimit, bool askWhereToSave);
     void sampleSwitched(bool on);
     void clipOpened(bool open);
     void showClassCoverage();

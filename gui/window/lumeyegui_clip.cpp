@@ -113,10 +113,10 @@ void LumeyeGUI::recordSwitched(bool on)
 }
 
 // The recording stops the stream and becomes the clip open, at its first
-// frame, whether or not it is then saved: nothing recorded is lost. The
-// save dialog asks at once (unless the window is closing, which asks
-// itself); cancelled, the clip stays open unsaved, and Save Image… saves
-// it later.
+// frame, whether or not it is then saved: nothing recorded is lost. Its
+// frames are counted off this thread; once the clip shows, the save dialog
+// asks (unless the window is closing, which asks itself); cancelled, the
+// clip stays open unsaved, and Save Image… saves it later.
 void LumeyeGUI::endRecording(bool askWhereToSave)
 {
     const bool atLimit = recorder->full();
@@ -128,11 +128,15 @@ void LumeyeGUI::endRecording(bool askWhereToSave)
         ui.status->setText(QStringLiteral("Recording stopped: no picture came"));
         return;
     }
-    clip->open(frames, QString(), true);
+    clip->open(frames, QString(), true, [this, atLimit, askWhereToSave] { recordingShown(atLimit, askWhereToSave); });
+}
+
+void LumeyeGUI::recordingShown(bool atLimit, bool askWhereToSave)
+{
     const QString count = framesText(clip->frameCount());
     const QString limit = atLimit ? QStringLiteral("Recording stopped at its limit of %1 (%2 MB). ")
                                         .arg(count)
-                                        .arg(double(frames.size()) / 1e6, 0, 'f', 1)
+                                        .arg(double(clip->frames().size()) / 1e6, 0, 'f', 1)
                                   : QString();
     // Said while the dialog is open; a failed write replaces it with why.
     const QString asking = limit + QStringLiteral("Recorded %1: choose where to save the clip").arg(count);
@@ -164,15 +168,20 @@ void LumeyeGUI::takeFrames(const QByteArray& frames, const QString& fileName)
         ui.status->setText(QStringLiteral("Image Loaded Successfully"));
         return;
     }
-    // The clip's frame is what the window shows now: the stream ends.
+    // The clip's frame is what the window shows now: the stream ends. The
+    // clip shows once its frames are counted, off this thread.
     ui.pushButton_stream->setChecked(false);
-    clip->open(frames, fileName, false);
-    ui.status->setText(QStringLiteral("Clip Loaded Successfully: %1, %2")
-                           .arg(QFileInfo(fileName).fileName(), framesText(clip->frameCount())));
+    clip->open(frames, fileName, false, [this, fileName] {
+        ui.status->setText(QStringLiteral("Clip Loaded Successfully: %1, %2")
+                               .arg(QFileInfo(fileName).fileName(), framesText(clip->frameCount())));
+    });
 }
 
 bool LumeyeGUI::closeClip()
 {
+    // A clip still being counted is the clip open: a recording among them
+    // is asked about like any other.
+    clip->settle();
     if (!clip->isOpen())
         return true;
     if (clip->unsaved()) {

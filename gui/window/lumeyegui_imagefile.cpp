@@ -20,6 +20,7 @@
 // is offered first; the frame is the one shown.
 void LumeyeGUI::saveImageClicked()
 {
+    clip->settle();
     const QString clipType = tr("Camera clip (*.%1)").arg(QLatin1String(CLIP_SUFFIX));
     const QString raw = tr("Camera frame (*.raw)");
     const QString original = tr("Original image (*.png)");

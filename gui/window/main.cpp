@@ -1,4 +1,5 @@
 #include "bus_hal_exit.h"
+#include "displaysetup.h"
 #include "lumeyegui.h"
 #include "lumeyeicon.h"
 #include "workfolder.h"
@@ -10,6 +11,7 @@ int main(int argc, char* argv[])
 {
     // Killed or crashed, the program still gives the serial port back.
     bus_hal_release_on_exit();
+    chooseDisplayDefaults();
     QApplication app(argc, argv);
     // Where the window keeps its last run (QSettings): on Linux
     // ~/.config/Lumeye/LumeyeGUI.conf, on Windows the registry key

@@ -49,8 +49,16 @@ namespace {
 // process has other threads (the camera emulator's), so the child may only
 // make calls that take no lock, and allocating memory takes one.
 struct ExecArguments {
-    ExecArguments(const std::vector<std::string>& args)
+    ExecArguments(const std::vector<std::string>& args, const LumeyeRunOptions& options)
     {
+        if (!options.smallDiskFolder.empty()) {
+            // unshare -rm sh -c 'mount a tmpfs over $1, then run the rest' sh FOLDER lumeye ARGS
+            diskSize = "size=" + std::to_string(options.smallDiskBytes);
+            for (const char* word : {UNSHARE, "-rm", "/bin/sh", "-c", SMALL_DISK_SCRIPT, "sh"})
+                argv.push_back(const_cast<char*>(word));
+            argv.push_back(const_cast<char*>(diskSize.c_str()));
+            argv.push_back(const_cast<char*>(options.smallDiskFolder.c_str()));
+        }
         argv.push_back(const_cast<char*>(LUMEYE_PROGRAM));
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -68,13 +76,18 @@ struct ExecArguments {
                 return true;
         return false;
     }
+    static constexpr const char* UNSHARE = "/usr/bin/unshare";
+    static constexpr const char* SMALL_DISK_SCRIPT =
+        "mount -t tmpfs -o \"$1\" lumeye-test \"$2\" || exit 127; shift 2; exec \"$@\"";
+    std::string diskSize;
     std::vector<char*> argv;
     std::vector<char*> envp;
 };
 
-[[noreturn]] void execLumeye(const char* outPath, const char* errPath, ExecArguments& exec, long fileSizeLimit,
-                             int closedPipe)
+[[noreturn]] void execLumeye(const char* outPath, const char* errPath, ExecArguments& exec,
+                             const LumeyeRunOptions& options, int closedPipe)
 {
+    const long fileSizeLimit = options.fileSizeLimit;
     int out = closedPipe >= 0 ? closedPipe : open(outPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0644);
     int err = closedPipe >= 0 ? closedPipe : open(errPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, 1);
@@ -88,7 +101,10 @@ struct ExecArguments {
         rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
         setrlimit(RLIMIT_FSIZE, &limit);
     }
-    execve(LUMEYE_PROGRAM, exec.argv.data(), exec.envp.data());
+    // Ignored, it stays ignored across execve.
+    if (options.interruptIgnored)
+        signal(SIGINT, SIG_IGN);
+    execve(exec.argv[0], exec.argv.data(), exec.envp.data());
     _exit(127);
 }
 
@@ -102,13 +118,13 @@ LumeyeRun runLumeye(const std::string& workDir, const std::vector<std::string>& 
     const std::string outPath = options.stdoutPath.empty() ? workDir + "/stdout" : options.stdoutPath;
     const std::string errPath = workDir + "/stderr";
     const Clock::time_point start = Clock::now();
-    ExecArguments exec(args);
+    ExecArguments exec(args, options);
     int closedPipe[2] = {-1, -1};
     if (options.closedPipeOutput && pipe2(closedPipe, O_CLOEXEC) == 0)
         close(closedPipe[0]);  // nobody will ever read it
     pid_t pid = fork();
     if (pid == 0)
-        execLumeye(outPath.c_str(), errPath.c_str(), exec, options.fileSizeLimit, closedPipe[1]);
+        execLumeye(outPath.c_str(), errPath.c_str(), exec, options, closedPipe[1]);
     if (closedPipe[1] >= 0)
         close(closedPipe[1]);
     if (options.interruptWhen) {
@@ -136,4 +152,16 @@ LumeyeRun runLumeye(const std::string& workDir, const std::vector<std::string>& 
     r.out = collected && options.stdoutPath.empty() ? readWhole(outPath) : std::string();
     r.err = collected ? readWhole(errPath) : std::string();
     return r;
+}
+
+bool smallDisksAvailable()
+{
+    const std::string folder = makeWorkFolder("lumeye-disk");
+    if (folder.empty())
+        return false;
+    LumeyeRunOptions options;
+    options.smallDiskFolder = folder;
+    const LumeyeRun run = runLumeye(folder, {"--help"}, options);
+    removeWorkFolder(folder);
+    return run.code == 0;
 }

@@ -29,7 +29,19 @@ struct LumeyeRunOptions {
     long fileSizeLimit = -1;
     // Kills it when it runs longer than this (0: waits for ever).
     int killAfterMs = 0;
+    // Started with SIGINT ignored, as a background job of a shell without
+    // job control starts.
+    bool interruptIgnored = false;
+    // A disk of this many bytes (a tmpfs of the program's own, in a mount
+    // namespace made with unshare) mounted over this folder, which must
+    // exist: a disk that fills.  The run's code is 127 when no such
+    // namespace can be made here.
+    std::string smallDiskFolder;
+    long smallDiskBytes = 4096;
 };
+
+// Whether this machine lets a run have a small disk of its own.
+bool smallDisksAvailable();
 
 // Runs lumeye with the arguments; stdout and stderr go through files in
 // workDir.

@@ -3,6 +3,7 @@
 #include "camsim.h"
 #include "camsim_scene.h"
 #include "dialog_answer.h"
+#include "framefile.h"
 #include "lumeye_cli.h"
 #include "lumeyegui.h"
 #include "lutcolor.h"
@@ -1462,5 +1463,157 @@ TEST_F(LumeyeCli, FileNamesInMessagesAreQuoted)
         EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find('\x07'), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(shown), std::string::npos) << r.err;
+    }
+}
+
+// A write that stops part-way, past the file-size limit ("ulimit -f") or
+// on a disk that fills during the save, gives the system's reason, for
+// every output a command writes into a named file.
+TEST_F(LumeyeCli, OutputCutShortGivesTheSystemsReason)
+{
+    startCamera(CamFraming::Bus);
+    const bool smallDisks = smallDisksAvailable();
+    ASSERT_EQ(mkdir(file("disk").c_str(), 0755), 0);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;  // the output's name last, in the folder
+    } cases[] = {
+        {"raw frame", {"capture", "frame.raw"}},
+        {"picture", {"capture", "frame.png"}},
+        {"clip", {"capture", "--count", "2", "pictures.clip"}},
+        {"table", {"read-lut", "table.lut"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--port", "3"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const std::string output = file("disk") + "/" + args.back();
+        args.back() = output;
+
+        LumeyeRunOptions limited;
+        limited.fileSizeLimit = 1000;
+        Result r = runLumeye(work, args, limited);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find("lumeye: cannot write " + output + ": cannot be written: " + strerror(EFBIG) + "\n"),
+                  std::string::npos)
+            << r.err;
+
+        // A table fits on the smallest disk: only the pictures fill it.
+        if (!smallDisks || c.args[0] == std::string("read-lut"))
+            continue;
+        LumeyeRunOptions small;
+        small.smallDiskFolder = file("disk");
+        small.smallDiskBytes = 4096;
+        r = runLumeye(work, args, small);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find("lumeye: cannot write " + output + ": cannot be written: " + strerror(ENOSPC) + "\n"),
+                  std::string::npos)
+            << r.err;
+    }
+    if (!smallDisks)
+        GTEST_SKIP() << "no mount namespace of its own here (unshare -rm): the full disk was left out";
+}
+
+// Started with SIGINT ignored (a background job of a shell without job
+// control), every command keeps it ignored: a Ctrl-C sent to the whole
+// group neither ends a capture nor stops a LUT transfer, which completes.
+TEST_F(LumeyeCli, IgnoredInterruptStaysIgnoredInEveryCommand)
+{
+    // At the line's own speed: a capture must come within its second.
+    camera.reset(new Camera(CamFraming::Bus, 20, -1));
+    std::string table(LUT_SIZE, '\0');
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = char(i % 7);
+    writeWhole(file("in.lut"), table);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"flash-lut", {"--port", "3", "flash-lut", file("in.lut")}},
+        {"read-lut", {"--port", "3", "read-lut", file("out.lut")}},
+        {"capture", {"--port", "3", "capture", file("frame.raw")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool flash = c.args[2] == "flash-lut";
+        // The flash must bring the table; the read finds it there.
+        sim().setLut(flash ? CamBytes(LUT_SIZE, 0) : CamBytes(table.begin(), table.end()));
+        const size_t inBefore = sim().bytesIn().size();
+        const size_t outBefore = sim().bytesOut().size();
+        LumeyeRunOptions options;
+        options.interruptIgnored = true;
+        // Once the camera is well into the command's transfer.
+        options.interruptWhen = [&] {
+            return sim().bytesIn().size() > inBefore + 300 || sim().bytesOut().size() > outBefore + 2000;
+        };
+        Result r = runLumeye(work, c.args, options);
+        EXPECT_EQ(r.signal, 0) << "ended by " << strsignal(r.signal);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err.find("interrupted"), std::string::npos) << r.err;
+        if (flash) {
+            EXPECT_TRUE(bytesOf(sim().lut()) == table) << "the flash stopped part-way";
+        }
+    }
+    EXPECT_TRUE(readWhole(file("out.lut")) == table);
+    EXPECT_TRUE(readWhole(file("frame.raw")) == bytesOf(sim().lastFrame()));
+}
+
+// The numbered pictures of a clip have as many digits as the help says:
+// at least three, and four for a clip of 1,000 frames.
+TEST_F(LumeyeCli, NumberedPicturesAreAsWideAsTheHelpSays)
+{
+    Result help = run({"--help"});
+    ASSERT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("at least\n                three digits"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("of 1,000 frames out-0001.png to out-1000.png"), std::string::npos) << help.out;
+
+    writeWhole(file("long.clip"), std::string(size_t(MAX_CLIP_FRAMES) * FRAME_SIZE, '\x44'));
+    writeWhole(file("table.lut"), std::string(LUT_SIZE, '\1'));
+    ASSERT_EQ(mkdir(file("out").c_str(), 0755), 0);
+    Result r = run({"overlay", "--lut", file("table.lut"), "--frame", file("long.clip"), "--png", file("out/o.png")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(access(file("out/o-0001.png").c_str(), F_OK), 0);
+    EXPECT_EQ(access(file("out/o-1000.png").c_str(), F_OK), 0);
+    EXPECT_NE(access(file("out/o-001.png").c_str(), F_OK), 0);
+    int pictures = 0;
+    if (DIR* dir = opendir(file("out").c_str())) {
+        while (dirent* entry = readdir(dir))
+            pictures += entry->d_name[0] != '.';
+        closedir(dir);
+    }
+    EXPECT_EQ(pictures, MAX_CLIP_FRAMES);
+}
+
+// A capture over the slow CM-5 link, ended by a signal in the middle of
+// its 3.3 s picture, leaves the camera sending the rest of it: the next
+// command, started at once, takes that off the line before its check and
+// finds the camera.
+TEST_F(LumeyeCli, CommandRightAfterAnInterruptedSlowCaptureFindsTheCamera)
+{
+    camera.reset(new Camera(CamFraming::CM5, 20, -1));
+    struct Case {
+        const char* name;
+        int signal;
+        std::vector<std::string> capture;
+    } cases[] = {
+        {"a picture, Ctrl-C", SIGINT, {"capture", file("a.raw")}},
+        {"a clip, SIGTERM", SIGTERM, {"capture", "--count", "3", file("a.clip")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t sentBefore = sim().bytesOut().size();
+        LumeyeRunOptions stop;
+        stop.interruptSignal = c.signal;
+        // A fifth of the picture is on its way.
+        stop.interruptWhen = [&] { return sim().bytesOut().size() > sentBefore + FRAME_SIZE / 5; };
+        std::vector<std::string> args = {"--link", "cm5", "--port", "3"};
+        args.insert(args.end(), c.capture.begin(), c.capture.end());
+        Result r = runLumeye(work, args, stop);
+        EXPECT_EQ(r.signal, c.signal) << r.err;
+        ASSERT_LT(sim().bytesOut().size(), sentBefore + FRAME_SIZE) << "the picture was over before the signal";
+
+        Result check = run({"--link", "cm5", "--port", "3", "check"});
+        EXPECT_EQ(check.code, 0) << check.out << check.err;
+        EXPECT_EQ(check.out, "Check Camera: Lumeye2 Found\n") << check.err;
     }
 }

@@ -327,6 +327,33 @@ TEST_F(Padwatch, LogFileOptionOpensTheLogAsThePromptDoes)
     }
 }
 
+// A name made of escape sequences is shown escaped, at the prompt and from
+// the command line: it cannot set the terminal's title.
+TEST_F(Padwatch, LogFileNamesAreShownEscaped)
+{
+    const std::string name = "nodir/a\x1b]0;x\x07" "b";
+    const std::string shown = "./nodir/a\\x1b]0;x\\x07b";
+    {
+        ConsoleRun run(program, setup({"-p", "3", "-f", name}));
+        ASSERT_TRUE(run.waitOutput(SHUTDOWN));
+        EXPECT_EQ(run.output(), "\nUnable to open file: " + shown + SHUTDOWN);
+        expectFailedExit(run);
+    }
+    {
+        ConsoleRun run(program, setup({}));
+        startWithLog(run, name);
+        ASSERT_TRUE(run.waitOutput(SHUTDOWN));
+        // The name read is echoed back and named escaped (the terminal's
+        // own echo of the typing shows control bytes as ^[ and ^G).
+        const std::string output = run.output();
+        EXPECT_NE(output.find("\n" + shown.substr(2) + "\nUnable to open file: " + shown + SHUTDOWN), std::string::npos)
+            << output;
+        EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
+        EXPECT_EQ(output.find('\x07'), std::string::npos) << output;
+        expectFailedExit(run);
+    }
+}
+
 TEST_F(Padwatch, PipedKeysAreReadInOrderAndTheirEndActsAsTheSpaceBar)
 {
     ConsoleRun run(program, setup({}, true));

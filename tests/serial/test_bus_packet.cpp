@@ -15,11 +15,48 @@ namespace {
 // layer's clock twenty times slower than real time, so that every time-out
 // still happens, only late enough for any device to have answered in time.
 const int CLOCK_STRETCH = 20;
+// And from a request on, the clock stands still until the device has put
+// its reply on the line: a device served through another process (the
+// peer daemon of the Wine runs), on a machine kept busy by a Wine prefix
+// that is starting, may be later still.  The deadline then runs from the
+// reply's arrival, as it would for a device that answers at once.  Held
+// for at most this long, so that a test whose device never answers ends.
+const double HOLD_LIMIT_S = 15;
+
+double realSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct HeldClock {
+    PtyPeer* peer = nullptr;
+    size_t steps = 0;       // until the device has played this many steps
+    bool held = false;
+    double heldSince = 0;   // real seconds
+    double heldInAll = 0;   // real seconds the clock stood still so far
+};
+HeldClock gClock;
 
 BusCounter stretchedCounter()
 {
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    return BusCounter(seconds / CLOCK_STRETCH * double(bus_hal_counter_frequency()));
+    if (gClock.held) {
+        const bool played = gClock.peer->waitPlayed(gClock.steps, 20);
+        if (!played && realSeconds() - gClock.heldSince < HOLD_LIMIT_S)
+            return BusCounter((gClock.heldSince - gClock.heldInAll) / CLOCK_STRETCH * double(bus_hal_counter_frequency()));
+        gClock.held = false;
+        gClock.heldInAll += realSeconds() - gClock.heldSince;
+    }
+    return BusCounter((realSeconds() - gClock.heldInAll) / CLOCK_STRETCH * double(bus_hal_counter_frequency()));
+}
+
+// The clock stands still from now until the device has played `steps`
+// steps of its script.
+void holdClockUntilPlayed(PtyPeer& peer, size_t steps)
+{
+    gClock.peer = &peer;
+    gClock.steps = steps;
+    gClock.heldSince = realSeconds();
+    gClock.held = true;
 }
 
 class BusPacket : public ::testing::Test {
@@ -34,12 +71,20 @@ protected:
     {
         bus_terminate();
         bus_hal_set_counter_source(nullptr);
+        gClock = HeldClock();
+    }
+
+    // Plays the script; the clock stands still until all of it is played.
+    void serve(const std::vector<PeerStep>& steps)
+    {
+        peer.start(steps);
+        holdClockUntilPlayed(peer, steps.size());
     }
 
     // Runs one ping of identifier 1 against a device that answers `reply`.
-    void pingWith(const char* reply, int id = 1)
+    void pingWith(const char* reply, int id = 1, int delayMs = 0)
     {
-        peer.start({{6, 0, hexBytes(reply), false}});
+        serve({{6, delayMs, hexBytes(reply), false}});
         bus_ping(id);
     }
 
@@ -90,6 +135,26 @@ TEST_F(BusPacket, ReplyOutcomes)
     }
 }
 
+// A device that is late, as on a machine too busy to schedule it (longer
+// than the stretched time-out of 680 ms), still has its reply judged on
+// what it says, not timed out: the deadline runs from the reply's arrival.
+TEST_F(BusPacket, LateDeviceIsJudgedOnItsReply)
+{
+    struct Case {
+        const char* name;
+        const char* reply;
+        int expected;
+    } cases[] = {
+        {"a valid reply", "FF FF 01 02 00 FC", BUS_RX_OK},
+        {"checksum mismatch", "FF FF 01 02 00 FD", BUS_RX_CORRUPT},
+    };
+    for (const Case& c : cases) {
+        pingWith(c.reply, 1, 1200);
+        EXPECT_EQ(bus_result(), c.expected) << c.name;
+        peer.stop();
+    }
+}
+
 TEST_F(BusPacket, LargestReplyThatFitsIsAccepted)
 {
     // Length field 92: 96 bytes in all, exactly the reply buffer.
@@ -100,7 +165,7 @@ TEST_F(BusPacket, LargestReplyThatFitsIsAccepted)
         sum += unsigned(i);
     }
     reply.push_back(uint8_t(~sum));
-    peer.start({{6, 0, reply, false}});
+    serve({{6, 0, reply, false}});
     bus_ping(1);
     EXPECT_EQ(bus_result(), BUS_RX_OK);
     EXPECT_EQ(bus_rx_length(), 92);
@@ -109,7 +174,7 @@ TEST_F(BusPacket, LargestReplyThatFitsIsAccepted)
 
 TEST_F(BusPacket, ReadWordAssemblesLowThenHigh)
 {
-    peer.start({{8, 0, hexBytes("FF FF 01 04 00 34 12 B4"), false}});
+    serve({{8, 0, hexBytes("FF FF 01 04 00 34 12 B4"), false}});
     EXPECT_EQ(bus_read_word(1, 0x24), 0x1234);
     EXPECT_EQ(bus_result(), BUS_RX_OK);
     EXPECT_EQ(toHex(peer.received()), "FF FF 01 04 02 24 02 D2");
@@ -117,7 +182,7 @@ TEST_F(BusPacket, ReadWordAssemblesLowThenHigh)
 
 TEST_F(BusPacket, ReadByteAndErrorBits)
 {
-    peer.start({{8, 0, hexBytes("FF FF 07 03 24 2A A7"), false}});
+    serve({{8, 0, hexBytes("FF FF 07 03 24 2A A7"), false}});
     EXPECT_EQ(bus_read_byte(7, 3), 0x2A);
     EXPECT_EQ(bus_result(), BUS_RX_OK);
     EXPECT_EQ(bus_rx_error_bit(0x04), 1);
@@ -128,8 +193,10 @@ TEST_F(BusPacket, ReadByteAndErrorBits)
 TEST_F(BusPacket, WriteRequestsCarryTheirParameters)
 {
     peer.start({{8, 0, hexBytes("FF FF 01 02 00 FC"), false}, {9, 0, hexBytes("FF FF 01 02 00 FC"), false}});
+    holdClockUntilPlayed(peer, 1);
     bus_write_byte(1, 0x19, 1);
     EXPECT_EQ(bus_result(), BUS_RX_OK);
+    holdClockUntilPlayed(peer, 2);
     bus_write_word(1, 0x1E, 0x0200);
     EXPECT_EQ(bus_result(), BUS_RX_OK);
     EXPECT_EQ(toHex(peer.received()), "FF FF 01 04 03 19 01 DD FF FF 01 05 03 1E 00 02 D6");
@@ -184,9 +251,11 @@ TEST_F(BusPacket, LateBytesOfAFailedReplyAreDropped)
     peer.start({{6, 0, hexBytes("FF FF 01"), false},
                 {0, 1000, hexBytes("FF FF 01 02 00 00"), false},
                 {6, 0, hexBytes("FF FF 01 02 00 FC"), false}});
+    holdClockUntilPlayed(peer, 1);
     bus_ping(1);
     EXPECT_EQ(bus_result(), BUS_RX_CORRUPT);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    ASSERT_TRUE(peer.waitPlayed(2, 10000));
+    holdClockUntilPlayed(peer, 3);
     bus_ping(1);
     EXPECT_EQ(bus_result(), BUS_RX_OK);
 }
@@ -205,6 +274,7 @@ TEST_F(BusPacket, DeviceCallAbandonsATransactionLeftOpen)
 
     // The next call still sends its own request and reads its own reply,
     // not the stale one still queued from identifier 1.
+    holdClockUntilPlayed(peer, 2);
     bus_ping(2);
     EXPECT_EQ(bus_result(), BUS_RX_OK);
     EXPECT_EQ(toHex(peer.received()), "FF FF 01 02 01 FB FF FF 02 02 01 FA");

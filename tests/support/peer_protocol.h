@@ -6,6 +6,7 @@
 //   STOP                         -> OK
 //   RECEIVED                     -> OK <hex|->
 //   WAIT <bytes> <timeoutMs>     -> OK 1 | OK 0
+//   PLAYED <steps> <timeoutMs>   -> OK 1 | OK 0
 //   SEND <hex|->                 -> OK 1 | OK 0
 //   HANGUP                       -> OK
 // Closing the connection removes the device.  Hex is two digits a byte, no

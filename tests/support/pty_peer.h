@@ -49,6 +49,9 @@ public:
     Bytes received();
     // Waits until at least n bytes were received; false on time-out.
     bool waitReceived(size_t n, int timeoutMs);
+    // Waits until the first `steps` steps of the script have been played
+    // (their replies written to the line); false on time-out.
+    bool waitPlayed(size_t steps, int timeoutMs);
     // Sends bytes to the program now (outside any script).
     bool send(const Bytes& bytes);
     // Closes the device: the program's port sees it vanish.

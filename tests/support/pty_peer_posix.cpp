@@ -23,6 +23,7 @@ struct PtyPeer::Impl {
     std::mutex mutex;
     std::condition_variable changed;
     Bytes log;
+    size_t played = 0;  // steps of the script played so far
     bool stopRequested = false;
 };
 
@@ -41,6 +42,7 @@ void PtyPeer::start(std::vector<PeerStep> steps)
     stop();
     impl_->steps = std::move(steps);
     impl_->stopRequested = false;
+    impl_->played = 0;
     impl_->thread = std::thread(&Impl::serve, impl_.get());
 }
 
@@ -65,6 +67,13 @@ bool PtyPeer::waitReceived(size_t n, int timeoutMs)
     std::unique_lock<std::mutex> lock(impl_->mutex);
     return impl_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                    [&] { return impl_->log.size() >= n; });
+}
+
+bool PtyPeer::waitPlayed(size_t steps, int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(impl_->mutex);
+    return impl_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                   [&] { return impl_->played >= steps; });
 }
 
 bool PtyPeer::send(const Bytes& bytes) { return impl_->send(bytes); }
@@ -125,6 +134,11 @@ void PtyPeer::Impl::serve()
                 send(s.reply);
             stepStart += s.waitFor;
             ++step;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                played = step;
+                changed.notify_all();
+            }
             if (s.hangUp) {
                 pty.hangUp();
                 return;

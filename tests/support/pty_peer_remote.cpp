@@ -51,6 +51,11 @@ bool PtyPeer::waitReceived(size_t n, int timeoutMs)
     return impl_->call("WAIT " + std::to_string(n) + " " + std::to_string(timeoutMs)) == "1";
 }
 
+bool PtyPeer::waitPlayed(size_t steps, int timeoutMs)
+{
+    return impl_->call("PLAYED " + std::to_string(steps) + " " + std::to_string(timeoutMs)) == "1";
+}
+
 bool PtyPeer::send(const Bytes& bytes) { return impl_->call("SEND " + packHex(bytes)) == "1"; }
 
 void PtyPeer::hangUp() { impl_->call("HANGUP"); }

@@ -107,6 +107,11 @@ private:
             int timeoutMs = 0;
             in >> bytes >> timeoutMs;
             reply(peer_->waitReceived(bytes, timeoutMs) ? "OK 1" : "OK 0");
+        } else if (command == "PLAYED") {
+            size_t steps = 0;
+            int timeoutMs = 0;
+            in >> steps >> timeoutMs;
+            reply(peer_->waitPlayed(steps, timeoutMs) ? "OK 1" : "OK 0");
         } else if (command == "SEND") {
             std::string hex;
             in >> hex;

@@ -430,8 +430,94 @@ TEST_F(WindowClip, DroppedClipOpens)
     ASSERT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &drop);
+    EXPECT_FALSE(window.clip->isOpen()) << "shown before its frames were counted";
+    ASSERT_TRUE(waitForClipShown());
     EXPECT_EQ(ui.status->text(), "Clip Loaded Successfully: dropped.clip, 3 frames");
     expectShown(frames, 0, "dropped");
+}
+
+// A clip is counted off the window's thread and shows only once counted,
+// whole: a second clip opened meanwhile takes its place, and the first
+// never shows.
+TEST_F(WindowClip, ClipShowsOnceCountedAndTheLastOneOpenedWins)
+{
+    const QByteArray first = gradientClip(6);
+    const QByteArray second = squareClip();
+    QStringList shown;
+    clip->open(first, path("first.clip"), false, [&] { shown << "first"; });
+    EXPECT_FALSE(clip->isOpen());
+    EXPECT_TRUE(clip->opening());
+    EXPECT_FALSE(ui.clipSlider->isVisibleTo(&window)) << "shown before its frames were counted";
+    clip->open(second, path("second.clip"), false, [&] { shown << "second"; });
+    ASSERT_TRUE(waitForClipShown());
+    QTest::qWait(50);  // the first count's result, passed over
+    EXPECT_EQ(shown, QStringList{"second"});
+    ASSERT_TRUE(clip->isOpen());
+    EXPECT_EQ(clip->fileName(), path("second.clip"));
+    EXPECT_TRUE(clip->frames() == second);
+    expectShown(second, 0, "the second clip");
+
+    // Closed while it is being counted, it never shows.
+    clip->close();
+    clip->open(first, path("first.clip"), false, [&] { shown << "closed"; });
+    clip->close();
+    QTest::qWait(100);
+    EXPECT_FALSE(clip->isOpen());
+    EXPECT_FALSE(clip->opening());
+    EXPECT_EQ(shown, QStringList{"second"});
+}
+
+// The shares over the clip, worked out once per table, still follow every
+// edit: each table asked for gives what a fresh count over the frames
+// gives, also a table changed back.
+TEST_F(WindowClip, SharesOverTheClipAreKeptUntilTheTableChanges)
+{
+    const QByteArray frames = squareClip();
+    loadClip(frames);
+    ASSERT_TRUE(clip->isOpen());
+    ClipCounts fresh;
+    fresh.setFrames(frames);
+    std::vector<unsigned char> table(ui.lutView->lutData(), ui.lutView->lutData() + LUT_SIZE);
+    const auto expectFresh = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const ClipCounts::Spread kept = clip->spread(table.data());
+        const ClipCounts::Spread counted = fresh.spread(table.data());
+        for (int k = 0; k < ClipCounts::CLASS_COUNT; ++k) {
+            EXPECT_EQ(kept[size_t(k)].lowestPixels, counted[size_t(k)].lowestPixels) << k;
+            EXPECT_EQ(kept[size_t(k)].lowestFrame, counted[size_t(k)].lowestFrame) << k;
+            EXPECT_EQ(kept[size_t(k)].median, counted[size_t(k)].median) << k;
+        }
+    };
+    expectFresh("the table as loaded");
+    const int orange = 10 * 256 + 3 * 16 + 3;
+    table[size_t(orange)] = 2;
+    expectFresh("the orange in Color 2");
+    EXPECT_GT(clip->spread(table.data())[2].lowestPixels, 0);
+    table[size_t(orange)] = 0;
+    expectFresh("changed back");
+    EXPECT_EQ(clip->spread(table.data())[2].lowestPixels, 0);
+}
+
+// A recording still being counted is the clip open: closing the window
+// asks about it, and Cancel keeps the window and the recording.
+TEST_F(WindowClip, RecordingBeingCountedIsAskedAboutOnClosing)
+{
+    window.show();
+    const QByteArray frames = gradientClip(5);
+    clip->open(frames, QString(), true);
+    ASSERT_TRUE(clip->opening());
+    {
+        DialogAnswer keep(QString(), QString(), QMessageBox::Cancel);
+        EXPECT_FALSE(window.close());
+        EXPECT_EQ(keep.questions.size(), 1);
+    }
+    ASSERT_TRUE(clip->isOpen());
+    EXPECT_TRUE(clip->unsaved());
+    EXPECT_TRUE(clip->frames() == frames);
+    {
+        DialogAnswer discard(QString(), QString(), QMessageBox::Discard);
+        EXPECT_TRUE(window.close());
+    }
 }
 
 // The recorder keeps frames up to its bound, the real one included, and

@@ -1,10 +1,17 @@
 // The main window as it comes up: title, page, status line, which controls
 // are usable before any connection, the form's ranges and the radio ids.
 #include "datalink.h"
+#include "displaysetup.h"
 #include "lumeyegui.h"
+#include "settingswrite.h"
 
 #include <QButtonGroup>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTimer>
@@ -252,4 +259,105 @@ TEST(WindowStartup, OpensOnTheColourTableThenOnThePageLastUsed)
     LumeyeGUI damaged;
     damaged.restoreLastRun();
     EXPECT_EQ(damaged.ui.tabWidget->currentWidget(), damaged.ui.tab);
+}
+
+// On X11 the window draws without OpenGL unless the user chose an
+// integration: Qt's own set-up would load a graphics driver it never uses.
+TEST(WindowStartup, DisplayDrawsWithoutOpenGLUnlessTheUserChose)
+{
+    const QByteArray before = qgetenv("QT_XCB_GL_INTEGRATION");
+    const bool wasSet = qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION");
+    qunsetenv("QT_XCB_GL_INTEGRATION");
+    chooseDisplayDefaults();
+#ifdef _WIN32
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) << "the Windows build stays as it is";
+#else
+    EXPECT_EQ(qgetenv("QT_XCB_GL_INTEGRATION"), QByteArray("none"));
+#endif
+    qputenv("QT_XCB_GL_INTEGRATION", "xcb_egl");
+    chooseDisplayDefaults();
+    EXPECT_EQ(qgetenv("QT_XCB_GL_INTEGRATION"), QByteArray("xcb_egl")) << "the user's choice is kept";
+    if (wasSet)
+        qputenv("QT_XCB_GL_INTEGRATION", before);
+    else
+        qunsetenv("QT_XCB_GL_INTEGRATION");
+}
+
+namespace {
+
+// Points the settings somewhere else for a test, the writer's own too,
+// and back to where they were afterwards.
+class SettingsFolder {
+public:
+    explicit SettingsFolder(const QString& folder)
+        : before_(QFileInfo(QFileInfo(QSettings().fileName()).absolutePath()).absolutePath())
+    {
+        point(folder);
+    }
+    ~SettingsFolder() { point(before_); }
+
+private:
+    static void point(const QString& folder)
+    {
+        finishSettingWrites();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+    }
+    QString before_;
+};
+
+const char* const NOT_SAVED = "Settings not saved: ";
+
+bool waitForStatus(LumeyeGUI& window, const QString& start)
+{
+    return QTest::qWaitFor([&] { return window.ui.status->text().startsWith(start); }, 10000);
+}
+
+}  // namespace
+
+// Remembered settings that cannot be written (a read-only folder, a file
+// where the folder should be) are named once in the status line while the
+// window runs, not lost at its end without a word: at once when the file
+// cannot be written from the start, else at the first write that fails.
+TEST(WindowStartup, SettingsThatCannotBeWrittenAreNamedOnce)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps the settings in the registry";
+#endif
+    QTemporaryDir folder;
+    {
+        // A file where the settings' folder would be made: nobody, root
+        // included, can write there.
+        QFile blocker(folder.filePath(QStringLiteral("blocker")));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        SettingsFolder settings(folder.filePath(QStringLiteral("blocker/settings")));
+        LumeyeGUI window;
+        ASSERT_TRUE(waitForStatus(window, NOT_SAVED)) << window.ui.status->text().toStdString();
+        EXPECT_EQ(window.ui.status->text(),
+                  QStringLiteral("Settings not saved: %1 cannot be written, so this run will not be remembered")
+                      .arg(QDir::toNativeSeparators(QSettings().fileName())));
+        // Once: the writes that fail later say nothing more.
+        window.ui.status->setText(QStringLiteral("Status:"));
+        writeSetting(QStringLiteral("test/later"), 1);
+        finishSettingWrites();
+        QTest::qWait(50);
+        EXPECT_EQ(window.ui.status->text(), QStringLiteral("Status:"));
+    }
+    {
+        // Writable at the start; then the folder goes and a file takes its
+        // place, as a disk taken away would leave it.
+        const QString place = folder.filePath(QStringLiteral("later"));
+        ASSERT_TRUE(QDir().mkpath(place));
+        SettingsFolder settings(place);
+        LumeyeGUI window;
+        QTest::qWait(50);
+        EXPECT_FALSE(window.ui.status->text().startsWith(NOT_SAVED)) << window.ui.status->text().toStdString();
+        ASSERT_TRUE(QDir(place).removeRecursively());
+        QFile blocker(place);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        writeSetting(QStringLiteral("test/failing"), 2);
+        EXPECT_TRUE(waitForStatus(window, NOT_SAVED)) << window.ui.status->text().toStdString();
+    }
 }

@@ -4,9 +4,11 @@
 
 #include "dialog_answer.h"
 #include "lumeyegui.h"
+#include "openclip.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,13 @@ struct WindowWithFiles : ::testing::Test {
     {
         DialogAnswer answer(name);
         window.loadImageClicked();
+        waitForClipShown();
+    }
+    // A clip opened is shown once its frames are counted (off the GUI
+    // thread): waits (up to 10 s) until no opening is under way.
+    bool waitForClipShown()
+    {
+        return QTest::qWaitFor([this] { return !window.clip->opening(); }, 10000);
     }
     void saveImage(const QString& name, const QString& fileType)
     {

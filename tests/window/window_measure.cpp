@@ -1,6 +1,7 @@
 #include "window_measure.h"
 
 #include "lumeyegui.h"
+#include "openclip.h"
 #include "private_settings.h"
 
 #include <QAbstractButton>
@@ -161,6 +162,9 @@ bool openClip(LumeyeGUI& window, const QString& folder)
     QCoreApplication::sendEvent(&window, &enter);
     QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &drop);
+    // Shown once its frames are counted, off the GUI thread.
+    if (!QTest::qWaitFor([&window] { return window.clip->isOpen(); }, 10000))
+        return false;
     const QWidget* place = window.findChild<QWidget*>(QStringLiteral("classClip0"));
     return place && place->isVisibleTo(&window);
 }

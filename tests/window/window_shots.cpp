@@ -19,6 +19,7 @@
 // The settings go to a temporary folder, never the user's.
 #include "camsim.h"
 #include "cliprecorder.h"
+#include "openclip.h"
 #include "camsim_scene.h"
 #include "dialog_answer.h"
 #include "lumeyegui.h"
@@ -264,6 +265,9 @@ int main(int argc, char** argv)
             settle(100);
         window.grab().save(folder + "/window_recording.png");
         ui.pushButton_record->click();
+        // The clip shows once counted; then the save dialog asks.
+        for (int waited = 0; !window.clip->isOpen() && waited < 10000; waited += 50)
+            settle(50);
         settleSession(window);
     }
     if (QLabel* lowest = window.findChild<QLabel*>(QStringLiteral("classClip2"))) {

@@ -89,6 +89,9 @@ TEST_F(WindowRecord, KeepsThePicturesAndTheDialogWritesThem)
 
     DialogAnswer answer(path("run"));
     ui.pushButton_record->click();
+    // Shown once its frames are counted, off the GUI thread; the save
+    // dialog then asks at once.
+    ASSERT_TRUE(waitForEvents([this] { return window.clip->isOpen(); }));
     EXPECT_EQ(answer.fileTypes, QStringList{"Camera clip (*.clip)"});
     EXPECT_FALSE(ui.pushButton_stream->isChecked()) << "the recording ends the stream";
     EXPECT_TRUE(ui.recordState->isHidden());
@@ -120,7 +123,7 @@ TEST_F(WindowRecord, StopsAtItsBoundAndACancelledSaveKeepsItOpen)
     {
         DialogAnswer cancel{QString()};
         startRecording();
-        ASSERT_TRUE(waitForEvents([this] { return !window.recorder->recording(); }));
+        ASSERT_TRUE(waitForEvents([this] { return !window.recorder->recording() && window.clip->isOpen(); }));
         EXPECT_FALSE(cancel.fileTypes.isEmpty()) << "the save dialog asked";
     }
     EXPECT_FALSE(ui.pushButton_record->isChecked());
@@ -169,7 +172,7 @@ TEST_F(WindowRecord, DiscardedRecordingCloses)
     {
         DialogAnswer cancel{QString()};
         startRecording();
-        ASSERT_TRUE(waitForEvents([this] { return !window.recorder->recording(); }));
+        ASSERT_TRUE(waitForEvents([this] { return !window.recorder->recording() && window.clip->isOpen(); }));
     }
     ASSERT_TRUE(window.clip->unsaved());
     {

@@ -62,18 +62,35 @@ bool readExactFile(const QString& path, qint64 size, const char* what, QByteArra
 
 namespace {
 
+// A write that stops part-way (a disk that fills, the file-size limit)
+// returns the bytes it wrote and leaves no reason; writing the rest fails
+// at once and gives the system's reason ("No space left on device").
+bool writeWhole(QFileDevice& file, const QByteArray& bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
 // Through a temporary file in the same folder that replaces the named file
 // only once every byte is on disk.
 bool saveRegularFile(const QString& path, const QByteArray& bytes, QString* why)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a write cut short then shows in writeWhole, with its
+    // reason, not in a flush of Qt's buffer, which has none to give.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         *why = QStringLiteral("cannot be written: %1").arg(file.errorString());
         return false;
     }
     // The explicit flush matters: a short write shows only there, and
     // commit() would still move the cut file into place.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
+    if (!writeWhole(file, bytes) || !file.flush()) {
         *why = QStringLiteral("cannot be written: %1").arg(file.errorString());
         file.cancelWriting();
         return false;

@@ -1,0 +1,3 @@
+#include "displaysetup.h"
+
+void chooseDisplayDefaults() {}
