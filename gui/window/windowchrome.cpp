@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStyle>
 #include <QTimer>
 #include <QUndoStack>
 
@@ -135,15 +136,22 @@ void WindowChrome::setUpDisplay()
     ui.regionTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ui.regionTable->horizontalHeader()->setStretchLastSection(true);
     // Beside the result image: wide enough for the widest row (swatch and
-    // class, five digits, the largest box), so that its columns never
-    // scroll.
+    // class, five digits, the largest box, its centre), so that its columns
+    // never scroll: each column is its text and the cell's margins, the
+    // class's also its swatch.
     const QFontMetrics tableMetrics = ui.regionTable->fontMetrics();
-    const int cellPadding = 12;
+    const int cellMargins = 2 * (ui.regionTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr,
+                                                                     ui.regionTable) + 1) + 2;
+    // The class's swatch needs no more room than its own.
+    ui.regionTable->setIconSize(QSize(10, 10));
+    const int swatchRoom = ui.regionTable->iconSize().width() + cellMargins;
     ui.regionTable->setMinimumWidth(
-        10 + 4 + tableMetrics.horizontalAdvance(QStringLiteral("Color 7")) + cellPadding +
+        swatchRoom + tableMetrics.horizontalAdvance(QStringLiteral("Color 7")) + cellMargins +
         std::max(tableMetrics.horizontalAdvance(QStringLiteral("Count")),
-                 tableMetrics.horizontalAdvance(QStringLiteral("19200"))) + cellPadding +
-        tableMetrics.horizontalAdvance(QStringLiteral("(159,119)-(159,119)")) + cellPadding +
+                 tableMetrics.horizontalAdvance(QStringLiteral("19200"))) + cellMargins +
+        tableMetrics.horizontalAdvance(QStringLiteral("(159,119)-(159,119)")) + cellMargins +
+        std::max(tableMetrics.horizontalAdvance(QStringLiteral("Centre")),
+                 tableMetrics.horizontalAdvance(QStringLiteral("159,119"))) + cellMargins +
         2 * ui.regionTable->frameWidth());
 
     // The rows of small buttons keep to the left at their own size.
@@ -223,11 +231,31 @@ void WindowChrome::showReadOut(const QString& text)
     readOut_->setText(text);
 }
 
+namespace {
+// A region's box in camera pixels, both corners included: the camera's
+// right and bottom edges lie one past them.
+QRect regionPixels(const RegionRecord& region)
+{
+    return QRect(QPoint(region.minX, region.minY), QPoint(region.maxX - 1, region.maxY - 1));
+}
+
+// "75,55": the camera pixel at the middle of the box (for a box of an
+// even width, the right one of the middle two).
+QString centreText(const RegionRecord& region)
+{
+    return QStringLiteral("%1,%2").arg((region.minX + region.maxX) / 2).arg((region.minY + region.maxY) / 2);
+}
+}  // namespace
+
 // One row per region found, in the camera's order, as the status text lists
-// them: class, pixel count and the corners of the bounding box.
+// them: class, pixel count, the corners of the bounding box and its centre.
+// The regions in the table are also drawn over the camera image and the
+// overlay, at their zoom: each box in its class colour, a cross at its
+// centre.
 void WindowChrome::showRegionTable(const RegionTable& table)
 {
     clearRegionTable();
+    QVector<PixelImageView::Mark> marks;
     for (int k = 1; k < 16; ++k) {
         const RegionRecord& region = table.entry[k];
         if (region.tag == 0)
@@ -244,12 +272,21 @@ void WindowChrome::showRegionTable(const RegionTable& table)
         ui.regionTable->setItem(row, 0, colorClass);
         ui.regionTable->setItem(row, 1, count);
         ui.regionTable->setItem(row, 2, box);
+        const QRect pixels = regionPixels(region);
+        if (pixels.isValid()) {
+            ui.regionTable->setItem(row, 3, new QTableWidgetItem(centreText(region)));
+            marks.append({pixels, model_->classColor(region.color)});
+        }
     }
+    ui.originalImage->setMarks(marks);
+    ui.overlayImage->setMarks(marks);
 }
 
 void WindowChrome::clearRegionTable()
 {
     ui.regionTable->setRowCount(0);
+    ui.originalImage->setMarks({});
+    ui.overlayImage->setMarks({});
 }
 
 // Frames per second over about the last second, beside the Stream button;

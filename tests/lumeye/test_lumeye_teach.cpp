@@ -146,7 +146,9 @@ TEST_F(LumeyeTeach, ExactIsTheWindowsDragCellForCell)
         const std::string dragged(reinterpret_cast<const char*>(window.ui.lutView->lutData()), LUT_SIZE);
         EXPECT_EQ(readWhole(file(out)), dragged);
         EXPECT_NE(dragged, table);
-        EXPECT_EQ(r.out, window.ui.status->text().toStdString() + "\n");
+        // The window's summary line; a second may say the class now covers a
+        // wide share of the picture.
+        EXPECT_EQ(r.out, window.ui.status->text().section('\n', 0, 0).toStdString() + "\n");
     }
 }
 
