@@ -133,26 +133,31 @@ void WindowChrome::setUpDisplay()
     ui.regionTable->verticalHeader()->setDefaultSectionSize(rowHeight);
     ui.regionTable->setFixedHeight(ui.regionTable->horizontalHeader()->sizeHint().height() + REGION_ROWS * rowHeight +
                                    2 * ui.regionTable->frameWidth());
-    ui.regionTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    ui.regionTable->horizontalHeader()->setStretchLastSection(true);
-    // Beside the result image: wide enough for the widest row (swatch and
-    // class, five digits, the largest box, its centre), so that its columns
-    // never scroll: each column is its text and the cell's margins, the
-    // class's also its swatch.
-    const QFontMetrics tableMetrics = ui.regionTable->fontMetrics();
-    const int cellMargins = 2 * (ui.regionTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr,
-                                                                     ui.regionTable) + 1) + 2;
-    // The class's swatch needs no more room than its own.
+    // Beside the result image: wide enough for the widest row there can be
+    // (class, five digits, the largest box, its centre), measured as the
+    // table lays it out, so that its columns never scroll. The centre then
+    // takes what the other columns leave (fitRegionColumns): with more
+    // regions than rows, the vertical scroll bar takes its room from the
+    // centre, never making the table scroll sideways. The class's swatch
+    // needs no more room than its own.
     ui.regionTable->setIconSize(QSize(10, 10));
-    const int swatchRoom = ui.regionTable->iconSize().width() + cellMargins;
-    ui.regionTable->setMinimumWidth(
-        swatchRoom + tableMetrics.horizontalAdvance(QStringLiteral("Color 7")) + cellMargins +
-        std::max(tableMetrics.horizontalAdvance(QStringLiteral("Count")),
-                 tableMetrics.horizontalAdvance(QStringLiteral("19200"))) + cellMargins +
-        tableMetrics.horizontalAdvance(QStringLiteral("(159,119)-(159,119)")) + cellMargins +
-        std::max(tableMetrics.horizontalAdvance(QStringLiteral("Centre")),
-                 tableMetrics.horizontalAdvance(QStringLiteral("159,119"))) + cellMargins +
-        2 * ui.regionTable->frameWidth());
+    QHeaderView* columns = ui.regionTable->horizontalHeader();
+    ui.regionTable->setRowCount(1);
+    const QStringList widest = {QStringLiteral("Color 7"), QStringLiteral("19200"),
+                                QStringLiteral("(159,119)-(160,120)"), QStringLiteral("159,119")};
+    for (int column = 0; column < widest.size(); ++column)
+        ui.regionTable->setItem(0, column, new QTableWidgetItem(widest[column]));
+    ui.regionTable->item(0, 0)->setIcon(QIcon(swatch(model_->classColor(7), 10)));
+    ui.regionTable->resizeColumnsToContents();
+    int width = 2 * ui.regionTable->frameWidth();
+    for (int column = 0; column < widest.size(); ++column)
+        width += columns->sectionSize(column);
+    ui.regionTable->setRowCount(0);
+    ui.regionTable->setMinimumWidth(width);
+    columns->setSectionResizeMode(QHeaderView::ResizeToContents);
+    columns->setSectionResizeMode(3, QHeaderView::Fixed);
+    columns->setStretchLastSection(false);
+    fitRegionColumns();
 
     // The rows of small buttons keep to the left at their own size.
     ui.verticalLayout_original->setAlignment(ui.horizontalLayout_imagefile, Qt::AlignLeft);
@@ -183,6 +188,7 @@ void WindowChrome::setUpDisplay()
     // controls' sizes only once it has been shown, so a change of page
     // looks again.
     ui.windowArea->installEventFilter(this);
+    ui.regionTable->installEventFilter(this);
     connect(ui.tabWidget, &QTabWidget::currentChanged, this, &WindowChrome::fitImageZoom);
     connect(ui.zoomCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &WindowChrome::zoomChoiceChanged);
@@ -249,9 +255,9 @@ QString centreText(const RegionRecord& region)
 
 // One row per region found, in the camera's order, as the status text lists
 // them: class, pixel count, the corners of the bounding box and its centre.
-// The regions in the table are also drawn over the camera image and the
-// overlay, at their zoom: each box in its class colour, a cross at its
-// centre.
+// The regions are also drawn over the camera image and the overlay, at
+// their zoom, until another picture shows: each box in its class colour, a
+// cross at its centre.
 void WindowChrome::showRegionTable(const RegionTable& table)
 {
     clearRegionTable();
@@ -280,11 +286,33 @@ void WindowChrome::showRegionTable(const RegionTable& table)
     }
     ui.originalImage->setMarks(marks);
     ui.overlayImage->setMarks(marks);
+    fitRegionColumns();
+}
+
+// The centre's column takes the room the others leave, less the vertical
+// scroll bar's while the regions outnumber the rows shown.
+void WindowChrome::fitRegionColumns()
+{
+    QTableWidget* table = ui.regionTable;
+    for (int column = 0; column < 3; ++column)
+        table->resizeColumnToContents(column);
+    int room = table->width() - 2 * table->frameWidth();
+    if (table->rowCount() > REGION_ROWS)
+        room -= table->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < 3; ++column)
+        room -= table->horizontalHeader()->sectionSize(column);
+    table->horizontalHeader()->resizeSection(3, std::max(room, table->horizontalHeader()->minimumSectionSize()));
 }
 
 void WindowChrome::clearRegionTable()
 {
     ui.regionTable->setRowCount(0);
+    fitRegionColumns();
+    clearRegionMarks();
+}
+
+void WindowChrome::clearRegionMarks()
+{
     ui.originalImage->setMarks({});
     ui.overlayImage->setMarks({});
 }
@@ -426,10 +454,13 @@ QSize WindowChrome::contentMinimum()
     return ui.windowContents->layout()->totalMinimumSize();
 }
 
-// The scroll area's size is the room the content has.
+// The scroll area's size is the room the content has; the region table's
+// size, the room of its centre column.
 bool WindowChrome::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize && watched == ui.windowArea)
         fitImageZoom();
+    if (event->type() == QEvent::Resize && watched == ui.regionTable)
+        fitRegionColumns();
     return QObject::eventFilter(watched, event);
 }

@@ -229,6 +229,10 @@ TEST_F(WindowPictures, LiveResultsReadRegionsAfterEachPicture)
     ASSERT_GT(regionsIn(table), 0) << "the camera found the ball and the box";
     EXPECT_EQ(shownImage(window.ui.resultImage), regionsOn(frame, table, *window.ui.lutView));
     EXPECT_EQ(window.ui.regionTable->rowCount(), regionsIn(table));
+    // The same regions over the camera image and the overlay, with the
+    // picture they were found in.
+    EXPECT_EQ(window.ui.originalImage->marks().size(), regionsIn(table));
+    EXPECT_EQ(window.ui.overlayImage->marks().size(), regionsIn(table));
     stopStream();
     EXPECT_EQ(resultNote(), "");
 
@@ -248,6 +252,9 @@ TEST_F(WindowPictures, LiveResultsReadRegionsAfterEachPicture)
     cam().clearWireLog();
     ASSERT_TRUE(waitForEvents([this] { return streamedPictures >= 4; }));
     stopStream();
+    // Pictures without regions of their own take the old ones off them.
+    EXPECT_TRUE(window.ui.originalImage->marks().isEmpty());
+    EXPECT_TRUE(window.ui.overlayImage->marks().isEmpty());
     EXPECT_EQ(countPacket(cam().bytesIn(), FIND_REGIONS_PACKET), 0);
     EXPECT_EQ(int(live.size()), before);
 }
