@@ -201,7 +201,7 @@ TEST_F(WindowClip, WidgetsThatTakeTheKeysKeepThem)
 
 // The drag takes the cells of frame 3's pixels, as one undo step; the other
 // frames' cells stay out of the class.
-TEST_F(WindowClip, DragTrainsOnTheFrameShown)
+TEST_F(WindowClip, AltDragTrainsOnTheFrameShown)
 {
     const QByteArray frames = gradientClip(6);
     loadClip(frames);
@@ -212,9 +212,10 @@ TEST_F(WindowClip, DragTrainsOnTheFrameShown)
     const QRect pixels(30, 20, 25, 18);
     const int zoom = ui.overlayImage->zoom();
     const auto at = [zoom](QPoint pixel) { return pixel * zoom + QPoint(zoom / 2, zoom / 2); };
+    // With Alt: every pixel's cell, on the frame shown only.
     const auto mouse = [this](QEvent::Type type, QPoint point, Qt::MouseButtons held) {
         QMouseEvent event(type, QPointF(point), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
-                          Qt::NoModifier);
+                          Qt::AltModifier);
         QCoreApplication::sendEvent(ui.overlayImage, &event);
     };
     mouse(QEvent::MouseButtonPress, at(pixels.topLeft()), Qt::LeftButton);
