@@ -29,11 +29,6 @@ TeachBox boxOf(const QRect& pixels)
     return {inside.left(), inside.top(), inside.right(), inside.bottom()};
 }
 
-bool inBox(const TeachBox& box, int x, int y)
-{
-    return x >= box.x0 && x <= box.x1 && y >= box.y0 && y <= box.y1;
-}
-
 // Stripes two camera pixels wide, at a slant, every other one in the class
 // colour: hatched at any zoom.
 bool onHatch(int x, int y)
@@ -427,18 +422,15 @@ TeachChange LutModel::previewRectangle(const QRect& pixels, int colorClass, bool
 
 TeachCoverage LutModel::coverageAfter(const TeachChange& change, int colorClass, const QRect& pixels) const
 {
-    TeachCoverage coverage;
-    const TeachBox box = boxOf(pixels);
-    forEachFrameCell(frame, [&](int x, int y, int cell) {
-        const bool holds = change.added[size_t(cell)] || (lut[cell] == colorClass && !change.removed[size_t(cell)]);
-        if (!holds)
-            return;
-        if (inBox(box, x, y))
-            ++coverage.inside;
-        else
-            ++coverage.outside;
-    });
-    return coverage;
+    unsigned char after[LUT_SIZE];
+    std::memcpy(after, lut, LUT_SIZE);
+    for (int cell = 0; cell < LUT_SIZE; ++cell) {
+        if (change.added[size_t(cell)])
+            after[cell] = static_cast<unsigned char>(colorClass);
+        else if (change.removed[size_t(cell)])
+            after[cell] = 0;
+    }
+    return teachCoverage(after, frame, colorClass, boxOf(pixels));
 }
 
 void LutModel::renderPreview(QImage& image, int colorClass, const TeachChange& change) const
