@@ -3,8 +3,8 @@
 # checkout's last commit, on a virtual screen:
 #   1. scripts/demo.sh runs until the LumeyeGUI window shows (timed, with
 #      the machine's load average: other builds on the machine show in it);
-#   2. the build folder holds LumeyeGUI and camsim and no other program (no
-#      test, no benchmark);
+#   2. the build folder holds LumeyeGUI, camsim and lumeye and no other
+#      program (no test, no benchmark);
 #   3. connected (the port remembered in a private settings folder) and
 #      streaming (Camera > Connect, Camera > Stream, typed as a user would),
 #      the emulator sends about 5.2 pictures a second, the pace of a
@@ -98,8 +98,8 @@ echo "window shown after $((demo_seconds / 60)) min $((demo_seconds % 60)) s (lo
 echo "== the build folder's programs"
 programs=$(cd "$work/demo/build" && find . -path '*/CMakeFiles' -prune -o -type f -perm -u+x -print | sort)
 echo "$programs"
-[ "$programs" = "$(printf './gui/window/LumeyeGUI\n./tools/camsim/camsim')" ] ||
-  fail "the demo built other programs than LumeyeGUI and camsim"
+[ "$programs" = "$(printf './app/lumeye/lumeye\n./gui/window/LumeyeGUI\n./tools/camsim/camsim')" ] ||
+  fail "the demo built other programs than LumeyeGUI, camsim and lumeye"
 
 echo "== streaming"
 id=$(window_id)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the demo needs, builds LumeyeGUI and the camera emulator
-# (nothing else), and starts LumeyeGUI on the emulator.
+# Installs what the demo needs, builds LumeyeGUI, the camera emulator and
+# the command-line tool lumeye (nothing else), and starts LumeyeGUI on the
+# emulator.
 #   demo.sh [--no-pace] [--vary-light N] [--scene shaded|flat]
 # The emulator sends at the speed LumeyeGUI sets on the port, as a real line
 # does (USB2Dynamixel: 1,000,000 baud, about 5 pictures a second);
@@ -36,7 +37,7 @@ while [ $# -gt 0 ]; do
       shift
       ;;
     -h | --help)
-      sed -n '2,11s/^# \{0,1\}//p' "$0"
+      sed -n '2,12s/^# \{0,1\}//p' "$0"
       exit 0
       ;;
     *)
@@ -56,7 +57,8 @@ fi
 
 scripts/setup.sh --demo
 # The same folder and options as a full build, which later reuses all this.
-scripts/build.sh build --target LumeyeGUI --target camsim
+# lumeye is small and lets the manual's command-line steps work at once.
+scripts/build.sh build --target LumeyeGUI --target camsim --target lumeye
 
 comdir=$(mktemp -d /tmp/lumeye-demo-XXXXXX)
 build/tools/camsim/camsim --dir "$comdir" --port 3 ${pace[@]+"${pace[@]}"} ${light[@]+"${light[@]}"} \

@@ -10,7 +10,10 @@
 #      (scripts/windows.sh; Qt is built once and cached), the Windows tests
 #      run under Wine, and the installer installed into a fresh Wine prefix
 #      and checked there,
-#   6. the Debian package, built and checked without installing it.
+#   6. the Debian package, built and checked without installing it,
+#   7. every command of README.md and docs/ as written, in a fresh clone
+#      right after the demo (scripts/docs-check.sh; the compiler cache
+#      makes its builds quick).
 # Exits non-zero on any failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -71,6 +74,9 @@ scripts/wine-install-check.sh "$installer" | tee -a "$log"
 stage "package"
 scripts/package.sh
 scripts/check-package.sh build-pkg/package/lumeye_*.deb
+
+stage "the documented commands"
+scripts/docs-check.sh
 
 # Every step above stops the script on a failure, so all that ran passed.
 passed=$(tr -d '\r' <"$log" | sed -n -e 's/.*tests failed out of \([0-9]*\)$/\1/p' -e 's/^\[  PASSED  \] \([0-9]*\) tests\?\.$/\1/p' |

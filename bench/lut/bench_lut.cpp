@@ -205,7 +205,9 @@ double editSeconds(LumeyeGUI& window)
 {
     const QRect pixels(50, 30, 60, 50);
     const double start = threadCpuSeconds();
-    emit window.ui.overlayImage->rectangleSelected(pixels, false);
+    // Alt: every pixel's cell, on the frame shown, as the drag has always
+    // done; a teach would add the clip's frames to its own cost.
+    emit window.ui.overlayImage->rectangleSelected(pixels, false, true);
     window.history->stack()->undo();
     return (threadCpuSeconds() - start) / 2;
 }

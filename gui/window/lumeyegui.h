@@ -28,6 +28,7 @@
 
 #include "camerasession.h"
 #include "camerasettings.h"
+#include "teaching.h"
 #include "filechoice.h"
 #include "ui_lumeyegui.h"
 #include "windowchrome.h"
@@ -233,7 +234,18 @@ private:
     // Training a colour: rectangles dragged over the camera images, and
     // what is under the mouse.
     void setUpTraining();
-    void selectRectangle(const QRect& pixels, bool remove);
+    QByteArray framesTaught() const;
+    void selectRectangle(const QRect& pixels, bool remove, bool exact);
+    void editRectangle(const QRect& pixels, int colorClass, bool remove);
+    void teachRectangle(const QRect& pixels, int colorClass);
+    void previewDrag(const QRect& pixels, bool remove, bool exact);
+    void showPreview(int colorClass, const TeachChange& change, const QString& text);
+    void endPreview();
+    // The tolerance of the class being edited.
+    void showTolerance();
+    void toleranceMoved(int tolerance);
+    void settleTolerance();
+    void noteWideClasses();
     void showPixelReadOut(const QPoint& pixel);
     void showCellReadOut(int cell);
     void endPixelReadOut();
@@ -283,6 +295,10 @@ private:
     // 3-D view; (-1, -1) and -1 for none.
     QPoint hoveredPixel{-1, -1};
     int hoveredCell = -1;
+    // What a release or the tolerance slider would give, while one is
+    // previewed; empty otherwise.
+    QString previewText;
+    QTimer* toleranceSettle = nullptr;
     // The model's frame the camera image shows; 0 before the first.
     quint64 shownFrameVersion = 0;
     // The camera's automatic exposure and white balance as last known, and

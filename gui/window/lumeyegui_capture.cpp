@@ -159,8 +159,12 @@ void LumeyeGUI::captured(const CameraOutcome& outcome, const QByteArray& frame)
     }
 }
 
+// The camera's regions belong to the picture they were found in: another
+// picture takes them off the big pictures (Live results bring the next
+// picture's right after it).
 void LumeyeGUI::showFrame(const QByteArray& frame)
 {
+    chrome->clearRegionMarks();
     tableModel().setFrame(reinterpret_cast<const unsigned char*>(frame.constData()));
 }
 

@@ -11,6 +11,7 @@
 #include "tabledocument.h"
 
 #include <QMouseEvent>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -31,9 +32,14 @@ bool imageColorAt(const CamImageView* view, const QMouseEvent* event, QRgb* colo
 
 }  // namespace
 
+// A tolerance still settling belongs to the class it was moved for.
 void LumeyeGUI::colorRadioClicked(int id)
 {
+    if (toleranceSettle && toleranceSettle->isActive())
+        settleTolerance();
     ui.lutView->currentClass = id;
+    showTolerance();
+    chrome->updateControlHints();
 }
 
 void LumeyeGUI::toggleInterpolate(bool checked)

@@ -71,6 +71,7 @@ void TableDocument::recordChange()
         return;
     const QString stepText = tr("Pick");
     emit statusText(changeText(stepText, history_->record(stepText)));
+    emit editTold();
 }
 
 int TableDocument::editAs(const QString& stepText, const std::function<void()>& edit)
@@ -80,6 +81,7 @@ int TableDocument::editAs(const QString& stepText, const std::function<void()>& 
         return stepText;
     });
     emit statusText(changeText(stepText, changed));
+    emit editTold();
     return changed;
 }
 
@@ -93,6 +95,8 @@ int TableDocument::editNamedAfter(const std::function<QString()>& edit)
 
 void TableDocument::takeCameraTable(const QByteArray& table)
 {
+    // The drags of this window taught another table.
+    model_->forgetLessons();
     model_->setTable(reinterpret_cast<const unsigned char*>(table.constData()));
     history_->record(tr("Read LUT"));
     file_.clear();
@@ -195,6 +199,7 @@ bool TableDocument::loadFile(const QString& fileName)
 
 void TableDocument::takeFileTable(const QString& fileName, const unsigned char* table)
 {
+    model_->forgetLessons();
     model_->setTable(table);
     rememberFolder(LUT_LOAD_FOLDER, fileName);
     history_->record(tr("Load LUT"));

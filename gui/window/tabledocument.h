@@ -76,6 +76,9 @@ signals:
     void statusText(const QString& text);
     // The table was loaded from this file or saved to it.
     void fileUsed(const QString& fileName);
+    // An edit told what it changed in the status line (statusText): what
+    // follows an edit may add to it.
+    void editTold();
 
 private:
     void recordChange();

@@ -11,14 +11,15 @@
 // finds the change already made, so the first redo does nothing.
 class TableSwap : public QUndoCommand {
 public:
-    TableSwap(TableHistory* history, const unsigned char* before, const QString& text)
-        : QUndoCommand(text), history_(history)
+    TableSwap(TableHistory* history, const unsigned char* before, const LutModel::Lessons& lessonsBefore,
+              const QString& text)
+        : QUndoCommand(text), history_(history), otherLessons_(lessonsBefore)
     {
         std::memcpy(other_, before, LUT_SIZE);
     }
     void undo() override
     {
-        history_->swapIn(other_);
+        history_->swapIn(other_, &otherLessons_);
         emit history_->stepUndone(text());
     }
     void redo() override
@@ -26,7 +27,7 @@ public:
         // The first redo is the push: the change is already made and was
         // told as it was made.
         if (applied_) {
-            history_->swapIn(other_);
+            history_->swapIn(other_, &otherLessons_);
             emit history_->stepRedone(text());
         }
         applied_ = true;
@@ -35,6 +36,7 @@ public:
 private:
     TableHistory* history_;
     unsigned char other_[LUT_SIZE];
+    LutModel::Lessons otherLessons_;
     bool applied_ = false;
 };
 
@@ -42,6 +44,7 @@ TableHistory::TableHistory(LutModel* model, QObject* parent) : QObject(parent), 
 {
     stack_.setUndoLimit(STEP_LIMIT);
     std::memcpy(recorded_, model_->lutData(), LUT_SIZE);
+    recordedLessons_ = model_->lessons();
 }
 
 TableHistory::~TableHistory()
@@ -55,10 +58,13 @@ int TableHistory::record(const QString& text)
     int changed = 0;
     for (int cell = 0; cell < LUT_SIZE; ++cell)
         changed += table[cell] != recorded_[cell];
-    if (changed == 0)
+    if (changed == 0) {
+        recordedLessons_ = model_->lessons();
         return 0;
-    stack_.push(new TableSwap(this, recorded_, text));
+    }
+    stack_.push(new TableSwap(this, recorded_, recordedLessons_, text));
     std::memcpy(recorded_, table, LUT_SIZE);
+    recordedLessons_ = model_->lessons();
     return changed;
 }
 
@@ -66,10 +72,14 @@ void TableHistory::markSaved() { stack_.setClean(); }
 
 bool TableHistory::unsaved() const { return !stack_.isClean(); }
 
-void TableHistory::swapIn(unsigned char* other)
+void TableHistory::swapIn(unsigned char* other, LutModel::Lessons* otherLessons)
 {
     unsigned char* table = model_->lutData();
     std::swap_ranges(table, table + LUT_SIZE, other);
     std::memcpy(recorded_, table, LUT_SIZE);
+    const LutModel::Lessons shown = model_->lessons();
+    model_->setLessons(*otherLessons);
+    *otherLessons = shown;
+    recordedLessons_ = model_->lessons();
     model_->tableWritten();
 }

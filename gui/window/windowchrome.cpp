@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStyle>
 #include <QTimer>
 #include <QUndoStack>
 
@@ -132,19 +133,31 @@ void WindowChrome::setUpDisplay()
     ui.regionTable->verticalHeader()->setDefaultSectionSize(rowHeight);
     ui.regionTable->setFixedHeight(ui.regionTable->horizontalHeader()->sizeHint().height() + REGION_ROWS * rowHeight +
                                    2 * ui.regionTable->frameWidth());
-    ui.regionTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    ui.regionTable->horizontalHeader()->setStretchLastSection(true);
-    // Beside the result image: wide enough for the widest row (swatch and
-    // class, five digits, the largest box), so that its columns never
-    // scroll.
-    const QFontMetrics tableMetrics = ui.regionTable->fontMetrics();
-    const int cellPadding = 12;
-    ui.regionTable->setMinimumWidth(
-        10 + 4 + tableMetrics.horizontalAdvance(QStringLiteral("Color 7")) + cellPadding +
-        std::max(tableMetrics.horizontalAdvance(QStringLiteral("Count")),
-                 tableMetrics.horizontalAdvance(QStringLiteral("19200"))) + cellPadding +
-        tableMetrics.horizontalAdvance(QStringLiteral("(159,119)-(159,119)")) + cellPadding +
-        2 * ui.regionTable->frameWidth());
+    // Beside the result image: wide enough for the widest row there can be
+    // (class, five digits, the largest box, its centre), measured as the
+    // table lays it out, so that its columns never scroll. The centre then
+    // takes what the other columns leave (fitRegionColumns): with more
+    // regions than rows, the vertical scroll bar takes its room from the
+    // centre, never making the table scroll sideways. The class's swatch
+    // needs no more room than its own.
+    ui.regionTable->setIconSize(QSize(10, 10));
+    QHeaderView* columns = ui.regionTable->horizontalHeader();
+    ui.regionTable->setRowCount(1);
+    const QStringList widest = {QStringLiteral("Color 7"), QStringLiteral("19200"),
+                                QStringLiteral("(159,119)-(160,120)"), QStringLiteral("159,119")};
+    for (int column = 0; column < widest.size(); ++column)
+        ui.regionTable->setItem(0, column, new QTableWidgetItem(widest[column]));
+    ui.regionTable->item(0, 0)->setIcon(QIcon(swatch(model_->classColor(7), 10)));
+    ui.regionTable->resizeColumnsToContents();
+    int width = 2 * ui.regionTable->frameWidth();
+    for (int column = 0; column < widest.size(); ++column)
+        width += columns->sectionSize(column);
+    ui.regionTable->setRowCount(0);
+    ui.regionTable->setMinimumWidth(width);
+    columns->setSectionResizeMode(QHeaderView::ResizeToContents);
+    columns->setSectionResizeMode(3, QHeaderView::Fixed);
+    columns->setStretchLastSection(false);
+    fitRegionColumns();
 
     // The rows of small buttons keep to the left at their own size.
     ui.verticalLayout_original->setAlignment(ui.horizontalLayout_imagefile, Qt::AlignLeft);
@@ -175,6 +188,7 @@ void WindowChrome::setUpDisplay()
     // controls' sizes only once it has been shown, so a change of page
     // looks again.
     ui.windowArea->installEventFilter(this);
+    ui.regionTable->installEventFilter(this);
     connect(ui.tabWidget, &QTabWidget::currentChanged, this, &WindowChrome::fitImageZoom);
     connect(ui.zoomCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &WindowChrome::zoomChoiceChanged);
@@ -223,11 +237,31 @@ void WindowChrome::showReadOut(const QString& text)
     readOut_->setText(text);
 }
 
+namespace {
+// A region's box in camera pixels, both corners included: the camera's
+// right and bottom edges lie one past them.
+QRect regionPixels(const RegionRecord& region)
+{
+    return QRect(QPoint(region.minX, region.minY), QPoint(region.maxX - 1, region.maxY - 1));
+}
+
+// "75,55": the camera pixel at the middle of the box (for a box of an
+// even width, the right one of the middle two).
+QString centreText(const RegionRecord& region)
+{
+    return QStringLiteral("%1,%2").arg((region.minX + region.maxX) / 2).arg((region.minY + region.maxY) / 2);
+}
+}  // namespace
+
 // One row per region found, in the camera's order, as the status text lists
-// them: class, pixel count and the corners of the bounding box.
+// them: class, pixel count, the corners of the bounding box and its centre.
+// The regions are also drawn over the camera image and the overlay, at
+// their zoom, until another picture shows: each box in its class colour, a
+// cross at its centre.
 void WindowChrome::showRegionTable(const RegionTable& table)
 {
     clearRegionTable();
+    QVector<PixelImageView::Mark> marks;
     for (int k = 1; k < 16; ++k) {
         const RegionRecord& region = table.entry[k];
         if (region.tag == 0)
@@ -244,12 +278,43 @@ void WindowChrome::showRegionTable(const RegionTable& table)
         ui.regionTable->setItem(row, 0, colorClass);
         ui.regionTable->setItem(row, 1, count);
         ui.regionTable->setItem(row, 2, box);
+        const QRect pixels = regionPixels(region);
+        if (pixels.isValid()) {
+            ui.regionTable->setItem(row, 3, new QTableWidgetItem(centreText(region)));
+            marks.append({pixels, model_->classColor(region.color)});
+        }
     }
+    ui.originalImage->setMarks(marks);
+    ui.overlayImage->setMarks(marks);
+    fitRegionColumns();
+}
+
+// The centre's column takes the room the others leave, less the vertical
+// scroll bar's while the regions outnumber the rows shown.
+void WindowChrome::fitRegionColumns()
+{
+    QTableWidget* table = ui.regionTable;
+    for (int column = 0; column < 3; ++column)
+        table->resizeColumnToContents(column);
+    int room = table->width() - 2 * table->frameWidth();
+    if (table->rowCount() > REGION_ROWS)
+        room -= table->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < 3; ++column)
+        room -= table->horizontalHeader()->sectionSize(column);
+    table->horizontalHeader()->resizeSection(3, std::max(room, table->horizontalHeader()->minimumSectionSize()));
 }
 
 void WindowChrome::clearRegionTable()
 {
     ui.regionTable->setRowCount(0);
+    fitRegionColumns();
+    clearRegionMarks();
+}
+
+void WindowChrome::clearRegionMarks()
+{
+    ui.originalImage->setMarks({});
+    ui.overlayImage->setMarks({});
 }
 
 // Frames per second over about the last second, beside the Stream button;
@@ -399,10 +464,13 @@ QSize WindowChrome::contentMinimum()
     return ui.windowContents->layout()->totalMinimumSize();
 }
 
-// The scroll area's size is the room the content has.
+// The scroll area's size is the room the content has; the region table's
+// size, the room of its centre column.
 bool WindowChrome::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize && watched == ui.windowArea)
         fitImageZoom();
+    if (event->type() == QEvent::Resize && watched == ui.regionTable)
+        fitRegionColumns();
     return QObject::eventFilter(watched, event);
 }

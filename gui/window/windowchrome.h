@@ -56,6 +56,10 @@ public:
     void showReadOut(const QString& text);
     void showRegionTable(const RegionTable& table);
     void clearRegionTable();
+    // The regions found stay drawn over the camera image and the overlay
+    // only as long as the picture they were found in shows.
+    void clearRegionMarks();
+    void fitRegionColumns();
     // A picture of the stream came (or failed to).
     void noteStreamFrame(bool captured);
     void clearStreamRate();

@@ -45,6 +45,8 @@ void WindowChrome::setUpHints()
                                     "through and train on.")},
         {u.eraseLut, tr("Clears the whole colour table.")},
         {u.pushButton_erase, tr("Clears every cell of the selected colour class.")},
+        {u.teachTolerance, tr("Widens (right) or narrows (left) what the drags taught the selected class: "
+                              "the overlay shows what a value gives while the slider moves.")},
         {u.checkBox_interpolate, tr("A pick in the 3-D view also fills the cells on the way to the class's "
                                     "other cells.")},
         {u.pushButton_exchange, tr("Swaps the selected colour class with the class chosen below.")},
@@ -82,10 +84,11 @@ void WindowChrome::setUpHints()
     QRadioButton* const radios[8] = {u.radioButton0, u.radioButton1, u.radioButton2, u.radioButton3,
                                      u.radioButton4, u.radioButton5, u.radioButton6, u.radioButton7};
     controlPurpose_.insert(radios[0], tr("Edits the background: a click on the camera image or the 3-D view "
-                                        "takes that colour out of its class."));
+                                        "takes that colour out of its class, a drag the colours of a rectangle."));
     for (int k = 1; k < 8; ++k)
-        controlPurpose_.insert(radios[k], tr("Edits Color %1: a click on the camera image or the 3-D view adds "
-                                            "that colour to it.")
+        controlPurpose_.insert(radios[k], tr("Edits Color %1: a drag over an object in the camera image or the "
+                                            "overlay teaches it that object's colour (with Alt: every colour "
+                                            "under the rectangle); a click adds one colour.")
                                              .arg(k));
     updateControlHints();
 }
@@ -138,6 +141,12 @@ void WindowChrome::updateControlHints()
     why[ui.pushButton_undo] = tr("Nothing to undo: no change of the colour table is left to take back.");
     why[ui.pushButton_redo] = tr("Nothing to redo: only a change taken back with Undo can be brought back.");
     why[ui.pushButton_saveImage] = tr("Capture or load an image first.");
+    const int colorClass = ui.lutView->currentClass;
+    why[ui.teachTolerance] =
+        colorClass == 0 ? tr("Background is not taught by drags: it holds the colours of no class.")
+                        : tr("Color %1 has no examples yet: drag a rectangle over an object with Color %1 chosen "
+                             "to teach it.")
+                              .arg(colorClass);
 
     for (auto it = controlPurpose_.constBegin(); it != controlPurpose_.constEnd(); ++it) {
         QWidget* control = it.key();

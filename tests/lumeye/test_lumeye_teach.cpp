@@ -142,11 +142,13 @@ TEST_F(LumeyeTeach, ExactIsTheWindowsDragCellForCell)
         ASSERT_EQ(window.ui.status->text(), "Image Loaded Successfully");
         window.findChild<QAbstractButton*>(QString("radioButton%1").arg(colorClass))->click();
         const QRect box(ball().left, ball().top, ball().width, ball().height);
-        emit static_cast<PixelImageView*>(window.ui.originalImage)->rectangleSelected(box, false);
+        emit static_cast<PixelImageView*>(window.ui.originalImage)->rectangleSelected(box, false, true);
         const std::string dragged(reinterpret_cast<const char*>(window.ui.lutView->lutData()), LUT_SIZE);
         EXPECT_EQ(readWhole(file(out)), dragged);
         EXPECT_NE(dragged, table);
-        EXPECT_EQ(r.out, window.ui.status->text().toStdString() + "\n");
+        // The window's summary line; a second may say the class now covers a
+        // wide share of the picture.
+        EXPECT_EQ(r.out, window.ui.status->text().section('\n', 0, 0).toStdString() + "\n");
     }
 }
 

@@ -252,4 +252,55 @@ TEST_P(ImageDrag, HoverNamesThePixelUnderTheMouse)
     EXPECT_EQ(ended.count(), 2);
 }
 
+// A mark is its box's outline through the middle of its edge pixels, in
+// its colour over a black line just outside, and a cross at its centre;
+// nothing else of the picture changes, and without marks it is as before.
+TEST_P(ImageDrag, MarksAreDrawnAtTheZoom)
+{
+    use(new PixelImageView);
+    const QImage plain = shown(view.get());
+    view->setMarks({{QRect(QPoint(20, 30), QPoint(39, 49)), QColor(Qt::cyan)}});
+    const QImage marked = shown(view.get());
+    const auto at = [this](double x, double y) { return QPoint(int(x * zoom), int(y * zoom)); };
+    const QRgb cyan = QColor(Qt::cyan).rgb();
+    EXPECT_EQ(marked.pixel(at(20.5, 40)), cyan) << "left edge";
+    EXPECT_EQ(marked.pixel(at(39.5, 40)), cyan) << "right edge";
+    EXPECT_EQ(marked.pixel(at(30, 30.5)), cyan) << "top edge";
+    EXPECT_EQ(marked.pixel(at(30, 49.5)), cyan) << "bottom edge";
+    EXPECT_EQ(marked.pixel(at(30, 40)), cyan) << "the cross at the centre";
+    EXPECT_EQ(marked.pixel(at(33, 40)), cyan) << "the cross's arm";
+    EXPECT_EQ(marked.pixel(at(25, 35)), GREY) << "inside the box";
+    EXPECT_EQ(marked.copy(0, 0, 15 * zoom, plain.height()), plain.copy(0, 0, 15 * zoom, plain.height()));
+    view->setMarks({});
+    EXPECT_EQ(shown(view.get()), plain);
+}
+
+// While a drag is under way, each move that changes it tells the
+// rectangle a release there would give, Shift and Alt with it; its end
+// tells a null one.
+TEST_P(ImageDrag, DragUnderWayIsToldAsItMoves)
+{
+    use(new CamImageView);
+    QSignalSpy changed(view.get(), &PixelImageView::dragChanged);
+    const QPoint from = screen(QPoint(10, 20)), to = screen(QPoint(40, 35));
+    QTest::mousePress(view.get(), Qt::LeftButton, Qt::NoModifier, from);
+    moveTo(view.get(), to, Qt::LeftButton, Qt::AltModifier);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].toRect(), QRect(10, 20, 31, 16));
+    EXPECT_FALSE(changed[0][1].toBool());
+    EXPECT_TRUE(changed[0][2].toBool());
+    moveTo(view.get(), to, Qt::LeftButton, Qt::AltModifier);
+    EXPECT_EQ(changed.count(), 1) << "the same move again changes nothing";
+    moveTo(view.get(), to, Qt::LeftButton, Qt::ShiftModifier | Qt::AltModifier);
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_TRUE(changed[1][1].toBool());
+    EXPECT_FALSE(changed[1][2].toBool()) << "Shift takes away, whatever Alt says";
+    QSignalSpy selected(view.get(), &PixelImageView::rectangleSelected);
+    QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::AltModifier, to);
+    ASSERT_EQ(changed.count(), 3);
+    EXPECT_TRUE(changed[2][0].toRect().isNull());
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_TRUE(selected[0][2].toBool());
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryZoom, ImageDrag, ::testing::Values(1, 2, 3, 4), zoomName);

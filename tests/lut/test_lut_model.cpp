@@ -225,3 +225,53 @@ TEST_F(LutModelEdits, CellCountsFollowTheFrame)
     EXPECT_EQ(model.cellPixelCount(-1), 0);
     EXPECT_EQ(model.cellPixelCount(LUT_SIZE), 0);
 }
+
+// What drags taught a class goes with its cells: a teach keeps its
+// rectangle and frame, a tolerance moves the cells, an exchange swaps the
+// lessons, an erase of the class or the table drops them; a teach of the
+// background or outside the frame is refused.
+TEST_F(LutModelEdits, LessonsFollowTheClassesEdits)
+{
+    unsigned char frame[19200];
+    fillFrame(frame, 3, 4);
+    for (int x = 40; x < 80; ++x)
+        for (int y = 30; y < 70; ++y)
+            framePixel(frame, x, y) = x % 2 ? 0xC6 : 0xCA;  // a patch of cell (12, 10, 6)
+    model.setFrame(frame);
+    const QByteArray shown(reinterpret_cast<const char*>(frame), 19200);
+    changed.clear();
+    edited.clear();
+
+    EXPECT_TRUE(model.teach(QRect(0, 0, 10, 10), shown, 0).added.none());
+    EXPECT_TRUE(model.teach(QRect(200, 0, 10, 10), shown, 2).added.none());
+    EXPECT_EQ(edited.count(), 0);
+
+    const TeachChange change = model.teach(QRect(38, 28, 44, 44), shown, 2);
+    EXPECT_TRUE(change.added[size_t(lutIndex(12, 10, 6))]);
+    EXPECT_EQ(lut[lutIndex(12, 10, 6)], 2);
+    EXPECT_EQ(lut[lutIndex(3, 4, 4)], 0) << "the plain picture around it is no object";
+    EXPECT_EQ(edited.count(), 1);
+    ASSERT_TRUE(model.hasExamples(2));
+    EXPECT_EQ(model.lessons()[2].examples[0].box.x0, 38);
+    EXPECT_EQ(model.lessons()[2].examples[0].frames, shown);
+
+    EXPECT_TRUE(model.previewTolerance(2, 0).removed.any() || model.previewTolerance(2, 100).added.any());
+    model.setTolerance(2, 37);
+    EXPECT_EQ(model.tolerance(2), 37);
+
+    model.exchangeClasses(2, 5);
+    EXPECT_FALSE(model.hasExamples(2));
+    EXPECT_TRUE(model.hasExamples(5));
+    EXPECT_EQ(model.tolerance(5), 37);
+
+    const LutModel::Lessons kept = model.lessons();
+    model.clearClass(5);
+    EXPECT_FALSE(model.hasExamples(5));
+    model.setLessons(kept);
+    EXPECT_TRUE(model.hasExamples(5));
+    model.clearLut();
+    EXPECT_FALSE(model.hasExamples(5));
+    model.setLessons(kept);
+    model.forgetLessons();
+    EXPECT_FALSE(model.hasExamples(5));
+}

@@ -201,7 +201,7 @@ TEST_F(WindowClip, WidgetsThatTakeTheKeysKeepThem)
 
 // The drag takes the cells of frame 3's pixels, as one undo step; the other
 // frames' cells stay out of the class.
-TEST_F(WindowClip, DragTrainsOnTheFrameShown)
+TEST_F(WindowClip, AltDragTrainsOnTheFrameShown)
 {
     const QByteArray frames = gradientClip(6);
     loadClip(frames);
@@ -211,8 +211,10 @@ TEST_F(WindowClip, DragTrainsOnTheFrameShown)
 
     const QRect pixels(30, 20, 25, 18);
     const auto at = [this](QPoint pixel) { return ui.overlayImage->pixelCentre(pixel); };
+    // With Alt: every pixel's cell, on the frame shown only.
     const auto mouse = [this](QEvent::Type type, QPointF point, Qt::MouseButtons held) {
-        sendMouseEvent(ui.overlayImage, type, point, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held);
+        sendMouseEvent(ui.overlayImage, type, point, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                       Qt::AltModifier);
     };
     mouse(QEvent::MouseButtonPress, at(pixels.topLeft()), Qt::LeftButton);
     mouse(QEvent::MouseMove, at(pixels.center()), Qt::LeftButton);

@@ -1,8 +1,9 @@
 // Training a colour on the emulator's scene through the real widgets: a
-// rectangle dragged over the camera image or the overlay adds the cells of
-// all its pixels to the class as one undo step, Shift-drag takes them out,
-// a short drag stays a click; the coverage beside each class button; the
-// read-out line under the status line.
+// rectangle dragged with Alt over the camera image or the overlay adds the
+// cells of all its pixels to the class as one undo step (the plain drag,
+// which teaches the object, has tests of its own), Shift-drag takes them
+// out, a short drag stays a click; the coverage beside each class button;
+// the read-out line under the status line.
 #include "camsim_scene.h"
 #include "mouse_events.h"
 #include "tablehistory.h"
@@ -92,9 +93,10 @@ struct DragOnView : WindowTraining, ::testing::WithParamInterface<DragCase> {
     PixelImageView* view() { return GetParam().view(ui); }
 };
 
-// Every pixel of the rectangle ends in the class, nothing else changes, and
-// it is one step, named after it, that Ctrl+Z takes back whole.
-TEST_P(DragOnView, AddsEveryPixelOfTheRectangleAsOneStep)
+// With Alt, every pixel of the rectangle ends in the class, cell for cell
+// as the drag always did; nothing else changes, and it is one step, named
+// after it, that Ctrl+Z takes back whole.
+TEST_P(DragOnView, AltDragAddsEveryPixelOfTheRectangleAsOneStep)
 {
     const QRect ball = orangeBall();
     const std::set<int> cells = cellsOf(ball);
@@ -102,7 +104,7 @@ TEST_P(DragOnView, AddsEveryPixelOfTheRectangleAsOneStep)
     const Table before = tableOf(window);
     const int stepsBefore = steps->count();
 
-    drag(view(), ball);
+    drag(view(), ball, Qt::AltModifier);
 
     const Table after = tableOf(window);
     for (int cell = 0; cell < LUT_SIZE; ++cell)
@@ -122,7 +124,7 @@ TEST_P(DragOnView, AddsEveryPixelOfTheRectangleAsOneStep)
 TEST_P(DragOnView, ShiftDragRemovesTheCellsFromTheClass)
 {
     const QRect ball = orangeBall();
-    drag(view(), ball);
+    drag(view(), ball, Qt::AltModifier);
     // A cell of the frame outside the ball's, held by another class.
     const int otherCell = ui.lutView->frameCellAt(pixelOutside(cellsOf(ball)));
     window.ui.lutView->lutData()[otherCell] = 5;
@@ -312,9 +314,10 @@ TEST_F(WindowTraining, CellReadOutFollowsPictures)
 TEST_F(WindowTraining, UndoAndRedoNameTheStep)
 {
     const QRect ball = orangeBall();
-    drag(ui.originalImage, ball);
+    drag(ui.originalImage, ball, Qt::AltModifier);
     const QString step = QString("Add %1 pixels to Color 2").arg(ball.width() * ball.height());
-    ASSERT_EQ(ui.status->text(), step);
+    // The first line; a second says the class took in much of the wall.
+    ASSERT_EQ(ui.status->text().section('\n', 0, 0), step);
     ui.eraseLut->click();
     EXPECT_EQ(ui.status->text(), QString("Erase LUT: %1 cells changed").arg(cellsOf(ball).size()));
 

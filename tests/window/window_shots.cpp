@@ -1,8 +1,11 @@
 // Renders the main window at work to PNG files for a look, driven as a user
 // would drive it: against the camera emulator on a pseudo-terminal linked
-// as COM3, it connects, captures a picture, picks the scene's objects into
-// classes with clicks on the camera image (the orange ball with a drag over
-// it), takes the last pick back and brings it back, flashes the table, lets
+// as COM3 (the shaded scene, the demo's), it connects, captures a picture,
+// teaches the scene's objects to classes with a drag over each one's
+// bounding box (shown with its preview while the button is held over the
+// orange ball), widens the ball's class with its tolerance slider (shown
+// while it moves), takes the last teach back and brings it back, flashes
+// the table, lets
 // the camera find the regions, turns the 3-D view with a drag, shows the
 // camera settings with their values, is told by a click that the table may
 // drift while the camera adjusts itself and locks the colours, streams,
@@ -37,10 +40,11 @@
 #include <cstdio>
 
 namespace {
-void sendMouse(QWidget* widget, QEvent::Type type, QPointF pos, Qt::MouseButtons held)
+void sendMouse(QWidget* widget, QEvent::Type type, QPointF pos, Qt::MouseButtons held,
+               Qt::KeyboardModifiers keys = Qt::NoModifier)
 {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    sendMouseEvent(widget, type, pos, button, held);
+    sendMouseEvent(widget, type, pos, button, held, keys);
 }
 
 // Lets the window lay itself out and paint, for about the given time.
@@ -63,12 +67,6 @@ void settleSession(const LumeyeGUI& window)
         settle(10);
     while (window.session->busy() && clock.elapsed() < 30000);
     settle();
-}
-
-// The camera pixel at the centre of a scene object.
-QPoint centreOf(const SceneObject& object)
-{
-    return QPoint(object.left + object.width / 2, object.top + object.height / 2);
 }
 
 bool parseSize(const char* text, QSize* size)
@@ -108,6 +106,7 @@ int main(int argc, char** argv)
     options.model = 20;
     options.seed = seed;
     options.paceBaud = -1;
+    options.scene = CamScene::Shaded;
     CamSim camera(options);
     camera.start(pty.masterFd());
 
@@ -132,29 +131,43 @@ int main(int argc, char** argv)
     window.timerTick();
     settleSession(window);
 
-    // Pick each object into its own class by clicking it; the emulator's
-    // first picture is frame 0 of its scene.
+    // Teach each object to its own class with a drag over its bounding box;
+    // the emulator's first picture is frame 0 of its scene. Over the orange
+    // ball the button is held a while first: the overlay shows what the
+    // release will give.
     QRadioButton* const classes[] = {ui.radioButton2, ui.radioButton6, ui.radioButton7, ui.radioButton3,
                                      ui.radioButton4};
     const std::vector<SceneObject> objects = camsim_scene_objects(0, seed);
+    ui.tabWidget->setCurrentIndex(0);
     for (size_t i = 0; i < objects.size() && i < 5; ++i) {
         classes[i]->click();
-        const QPoint centre = centreOf(objects[i]);
-        const QPointF at = ui.originalImage->pixelCentre(centre);
+        const SceneObject& object = objects[i];
+        const QPointF from = ui.overlayImage->pixelCentre(QPoint(object.left, object.top));
+        const QPointF to =
+            ui.overlayImage->pixelCentre(QPoint(object.left + object.width - 1, object.top + object.height - 1));
+        sendMouse(ui.overlayImage, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        sendMouse(ui.overlayImage, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+        sendMouse(ui.overlayImage, QEvent::MouseMove, to, Qt::LeftButton);
         if (i == 0) {
-            // A drag over the inside of the ball, so no wall comes along.
-            const int inside = objects[i].width / 3;
-            const QPointF from = ui.originalImage->pixelCentre(centre - QPoint(inside, inside));
-            const QPointF to = ui.originalImage->pixelCentre(centre + QPoint(inside, inside));
-            sendMouse(ui.originalImage, QEvent::MouseButtonPress, from, Qt::LeftButton);
-            sendMouse(ui.originalImage, QEvent::MouseMove, to, Qt::LeftButton);
-            sendMouse(ui.originalImage, QEvent::MouseButtonRelease, to, Qt::NoButton);
-            continue;
+            settle();
+            window.grab().save(folder + "/window_teach_preview.png");
         }
-        sendMouse(ui.originalImage, QEvent::MouseMove, at, Qt::NoButton);
-        sendMouse(ui.originalImage, QEvent::MouseButtonRelease, at, Qt::NoButton);
+        sendMouse(ui.overlayImage, QEvent::MouseButtonRelease, to, Qt::NoButton);
+        if (i == 0) {
+            settle();
+            window.grab().save(folder + "/window_taught.png");
+        }
     }
-    ui.tabWidget->setCurrentIndex(0);
+    // The ball's class widened with its tolerance, shown while the slider
+    // is held; released, it is one undo step.
+    classes[0]->click();
+    ui.windowArea->ensureWidgetVisible(ui.teachTolerance);
+    ui.teachTolerance->setSliderDown(true);
+    ui.teachTolerance->setValue(85);
+    settle();
+    window.grab().save(folder + "/window_tolerance.png");
+    ui.teachTolerance->setSliderDown(false);
+    ui.windowArea->ensureWidgetVisible(ui.comboBox_conntype);
     settle();
     ui.lutView->grab().save(folder + "/lutview_front.png");
 
@@ -223,11 +236,13 @@ int main(int argc, char** argv)
     window.timerTick();
     settle(1500);
     // A drag under way over the blue box in the overlay: the rectangle is
-    // drawn and the read-out names the pixel under the mouse.
+    // drawn, the overlay shows what the release would add and the read-out
+    // how much the class would cover.
     {
         const SceneObject& box = objects[1];
-        const QPointF from = ui.overlayImage->pixelCentre(QPoint(box.left - 2, box.top - 2));
-        const QPointF to = ui.overlayImage->pixelCentre(centreOf(box));
+        classes[1]->click();
+        const QPointF from = ui.overlayImage->pixelCentre(QPoint(box.left, box.top));
+        const QPointF to = ui.overlayImage->pixelCentre(QPoint(box.left + box.width - 1, box.top + box.height - 1));
         sendMouse(ui.overlayImage, QEvent::MouseButtonPress, from, Qt::LeftButton);
         sendMouse(ui.overlayImage, QEvent::MouseMove, to, Qt::LeftButton);
         settle();

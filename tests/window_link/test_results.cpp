@@ -120,11 +120,22 @@ TEST_F(WindowResults, RegionsAreListedUnderTheImage)
     ASSERT_TRUE(waitForSession(window));
     const QTableWidget* table = window.ui.regionTable;
     ASSERT_EQ(table->rowCount(), 2);
-    const char* const expected[2][3] = {{"Color 2", "300", "(10,20)-(30,40)"}, {"Color 1", "300", "(100,50)-(120,60)"}};
+    const char* const expected[2][4] = {{"Color 2", "300", "(10,20)-(30,40)", "20,30"},
+                                        {"Color 1", "300", "(100,50)-(120,60)", "110,55"}};
     for (int row = 0; row < 2; ++row)
-        for (int column = 0; column < 3; ++column)
+        for (int column = 0; column < 4; ++column)
             EXPECT_EQ(table->item(row, column)->text(), expected[row][column]) << row << "," << column;
     EXPECT_TRUE(window.ui.status->text().contains("f:2,c:1,n:300,(100,50)-(120,60)"));
+
+    // Drawn over the camera image and the overlay: each box in its class
+    // colour, both corners its own pixels.
+    for (PixelImageView* view : {static_cast<PixelImageView*>(window.ui.originalImage), window.ui.overlayImage}) {
+        ASSERT_EQ(view->marks().size(), 2);
+        EXPECT_EQ(view->marks()[0].pixels, QRect(QPoint(10, 20), QPoint(29, 39)));
+        EXPECT_EQ(view->marks()[0].color, QColor(Qt::red));
+        EXPECT_EQ(view->marks()[1].pixels, QRect(QPoint(100, 50), QPoint(119, 59)));
+        EXPECT_EQ(view->marks()[1].color, QColor(Qt::cyan));
+    }
 }
 
 // The table describes the picture shown: a grid replaces it, a failed read
@@ -138,6 +149,8 @@ TEST_F(WindowResults, RegionListFollowsThePictureShown)
     window.ui.buttonGriding->click();
     ASSERT_TRUE(waitForSession(window));
     EXPECT_EQ(window.ui.regionTable->rowCount(), 0);
+    EXPECT_TRUE(window.ui.originalImage->marks().isEmpty());
+    EXPECT_TRUE(window.ui.overlayImage->marks().isEmpty());
 
     window.ui.regionTable->setRowCount(1);
     disconnectWindow(window);

@@ -135,10 +135,11 @@ protected:
         window.ui.pushButton_stream->click();
         EXPECT_TRUE(waitForSession(window));
     }
-    static void mouse(QWidget* view, QEvent::Type type, QPoint pixel, Qt::MouseButtons held)
+    static void mouse(QWidget* view, QEvent::Type type, QPoint pixel, Qt::MouseButtons held,
+                      Qt::KeyboardModifiers keys = Qt::NoModifier)
     {
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        sendMouseEvent(view, type, static_cast<PixelImageView*>(view)->pixelCentre(pixel), button, held);
+        sendMouseEvent(view, type, static_cast<PixelImageView*>(view)->pixelCentre(pixel), button, held, keys);
     }
     void click(QWidget* view, QPoint pixel)
     {
@@ -151,9 +152,9 @@ protected:
     QByteArray lastStreamed;
 };
 
-// The picture under the press stays while three more come; the drag adds
-// the cells of that picture, not of the one in when the button went up,
-// and then the latest picture shows.
+// The picture under the press stays while three more come; the drag (with
+// Alt, every pixel's cell) adds the cells of that picture, not of the one
+// in when the button went up, and then the latest picture shows.
 TEST_F(WindowPictures, DragDuringAStreamTakesThePictureUnderThePress)
 {
     startCamera(20, USB2DYN);
@@ -178,11 +179,11 @@ TEST_F(WindowPictures, DragDuringAStreamTakesThePictureUnderThePress)
         });
     const int atPress = streamedPictures;
     ASSERT_TRUE(waitForEvents([&] { return streamedPictures >= atPress + 3; }));
-    mouse(view, QEvent::MouseMove, rectangle.center(), Qt::LeftButton);
-    mouse(view, QEvent::MouseMove, rectangle.bottomRight(), Qt::LeftButton);
+    mouse(view, QEvent::MouseMove, rectangle.center(), Qt::LeftButton, Qt::AltModifier);
+    mouse(view, QEvent::MouseMove, rectangle.bottomRight(), Qt::LeftButton, Qt::AltModifier);
     ASSERT_TRUE(waitForEvents([&] { return cellsIn(lastStreamed, rectangle) != heldCells; }))
         << "the ball should have moved";
-    mouse(view, QEvent::MouseButtonRelease, rectangle.bottomRight(), Qt::NoButton);
+    mouse(view, QEvent::MouseButtonRelease, rectangle.bottomRight(), Qt::NoButton, Qt::AltModifier);
     QObject::disconnect(watch);
     EXPECT_FALSE(changedWhileHeld) << "the picture changed under the mouse";
 
@@ -226,6 +227,10 @@ TEST_F(WindowPictures, LiveResultsReadRegionsAfterEachPicture)
     ASSERT_GT(regionsIn(table), 0) << "the camera found the ball and the box";
     EXPECT_EQ(shownImage(window.ui.resultImage), regionsOn(frame, table, *window.ui.lutView));
     EXPECT_EQ(window.ui.regionTable->rowCount(), regionsIn(table));
+    // The same regions over the camera image and the overlay, with the
+    // picture they were found in.
+    EXPECT_EQ(window.ui.originalImage->marks().size(), regionsIn(table));
+    EXPECT_EQ(window.ui.overlayImage->marks().size(), regionsIn(table));
     stopStream();
     EXPECT_EQ(resultNote(), "");
 
@@ -245,6 +250,9 @@ TEST_F(WindowPictures, LiveResultsReadRegionsAfterEachPicture)
     cam().clearWireLog();
     ASSERT_TRUE(waitForEvents([this] { return streamedPictures >= 4; }));
     stopStream();
+    // Pictures without regions of their own take the old ones off them.
+    EXPECT_TRUE(window.ui.originalImage->marks().isEmpty());
+    EXPECT_TRUE(window.ui.overlayImage->marks().isEmpty());
     EXPECT_EQ(countPacket(cam().bytesIn(), FIND_REGIONS_PACKET), 0);
     EXPECT_EQ(int(live.size()), before);
 }

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPoint>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -13,6 +14,26 @@ const unsigned char MARK = 0x80;  // top bit: entry already handled in this pass
 bool isClass(int value)
 {
     return value >= 0 && value < LutModel::CLASS_COUNT;
+}
+
+bool isTaughtClass(int value)
+{
+    return value >= 1 && value < LutModel::CLASS_COUNT;
+}
+
+TeachBox boxOf(const QRect& pixels)
+{
+    const QRect inside = pixels.intersected(QRect(0, 0, FRAME_WIDTH, FRAME_HEIGHT));
+    if (inside.isEmpty())
+        return TeachBox();
+    return {inside.left(), inside.top(), inside.right(), inside.bottom()};
+}
+
+// Stripes two camera pixels wide, at a slant, every other one in the class
+// colour: hatched at any zoom.
+bool onHatch(int x, int y)
+{
+    return ((x + y) & 3) < 2;
 }
 
 // The 160 x 120 ARGB32 image to paint a frame into, made so if it is not.
@@ -100,9 +121,15 @@ void LutModel::clearMarks()
         entry &= static_cast<unsigned char>(~MARK);
 }
 
+// The lessons go with the cells: an emptied class has nothing taught.
 void LutModel::clearLut()
 {
     std::memset(lut, 0, sizeof lut);
+    for (int k = 0; k < CLASS_COUNT; ++k)
+        if (!lessons_[size_t(k)].examples.empty()) {
+            lessons_[size_t(k)] = ClassLessons();
+            lessonsChanged(k);
+        }
     tableEdited();
 }
 
@@ -113,6 +140,10 @@ void LutModel::clearClass(int colorClass)
     for (unsigned char& entry : lut)
         if (entry == colorClass)
             entry = 0;
+    if (!lessons_[size_t(colorClass)].examples.empty()) {
+        lessons_[size_t(colorClass)] = ClassLessons();
+        lessonsChanged(colorClass);
+    }
     tableEdited();
 }
 
@@ -128,6 +159,10 @@ void LutModel::exchangeClasses(int a, int b)
             entry = static_cast<unsigned char>(a + MARK);
     }
     clearMarks();
+    if (a != b) {
+        std::swap(lessons_[size_t(a)], lessons_[size_t(b)]);
+        std::swap(evidence_[size_t(a)], evidence_[size_t(b)]);
+    }
     tableEdited();
 }
 
@@ -248,5 +283,170 @@ void LutModel::renderOverlay(QImage& image) const
     forEachFrameCell(frame, [=](int x, int y, int cell) {
         const unsigned char value = lut[cell];
         pixels[y * stride + x] = value == 0 ? cellColors[cell] : classRgbs[value];
+    });
+}
+
+bool LutModel::ClassLessons::operator==(const ClassLessons& other) const
+{
+    if (tolerance != other.tolerance || examples.size() != other.examples.size())
+        return false;
+    for (size_t i = 0; i < examples.size(); ++i) {
+        const TeachBox& a = examples[i].box;
+        const TeachBox& b = other.examples[i].box;
+        if (a.x0 != b.x0 || a.y0 != b.y0 || a.x1 != b.x1 || a.y1 != b.y1)
+            return false;
+        // Shared frames (the usual case: copies of one lesson) are the same
+        // without a look at their bytes.
+        const QByteArray& frames = examples[i].frames;
+        if (frames.constData() != other.examples[i].frames.constData() && frames != other.examples[i].frames)
+            return false;
+    }
+    return true;
+}
+
+void LutModel::setLessons(const Lessons& lessons)
+{
+    for (int k = 0; k < CLASS_COUNT; ++k)
+        if (lessons_[size_t(k)] != lessons[size_t(k)]) {
+            lessons_[size_t(k)] = lessons[size_t(k)];
+            lessonsChanged(k);
+        }
+}
+
+void LutModel::forgetLessons()
+{
+    setLessons(Lessons());
+}
+
+bool LutModel::hasExamples(int colorClass) const
+{
+    return isClass(colorClass) && !lessons_[size_t(colorClass)].examples.empty();
+}
+
+int LutModel::tolerance(int colorClass) const
+{
+    return isClass(colorClass) ? lessons_[size_t(colorClass)].tolerance : TEACH_TOLERANCE_DEFAULT;
+}
+
+void LutModel::lessonsChanged(int colorClass)
+{
+    evidence_[size_t(colorClass)].reset();
+}
+
+const TeachEvidence& LutModel::evidence(int colorClass) const
+{
+    std::unique_ptr<TeachEvidence>& gathered = evidence_[size_t(colorClass)];
+    if (!gathered)
+        gathered.reset(new TeachEvidence(teachEvidence(lessons_[size_t(colorClass)].examples)));
+    return *gathered;
+}
+
+TeachCells LutModel::taughtCells(int colorClass) const
+{
+    if (!hasExamples(colorClass))
+        return TeachCells();
+    return teachCells(evidenceScores(evidence(colorClass)), tolerance(colorClass));
+}
+
+TeachCells LutModel::cellsWith(int colorClass, const TeachExample& example) const
+{
+    TeachEvidence more = evidence(colorClass);
+    addTeachEvidence(example, &more);
+    return teachCells(evidenceScores(more), tolerance(colorClass));
+}
+
+TeachChange LutModel::teach(const QRect& pixels, const QByteArray& frames, int colorClass)
+{
+    const TeachExample example{boxOf(pixels), frames};
+    if (!isTaughtClass(colorClass) || !teachBoxValid(example.box) || teachFrameCount(frames) == 0)
+        return TeachChange();
+    const TeachCells before = taughtCells(colorClass);
+    TeachEvidence more = evidence(colorClass);
+    addTeachEvidence(example, &more);
+    const TeachCells after = teachCells(evidenceScores(more), tolerance(colorClass));
+    const TeachChange change = applyTeaching(lut, colorClass, before, after);
+    lessons_[size_t(colorClass)].examples.push_back(example);
+    evidence_[size_t(colorClass)].reset(new TeachEvidence(more));
+    tableEdited();
+    return change;
+}
+
+TeachChange LutModel::previewTeach(const QRect& pixels, const QByteArray& frames, int colorClass) const
+{
+    const TeachExample example{boxOf(pixels), frames};
+    if (!isTaughtClass(colorClass) || !teachBoxValid(example.box) || teachFrameCount(frames) == 0)
+        return TeachChange();
+    return previewTeaching(lut, colorClass, taughtCells(colorClass), cellsWith(colorClass, example));
+}
+
+TeachChange LutModel::setTolerance(int colorClass, int tolerance)
+{
+    if (!hasExamples(colorClass))
+        return TeachChange();
+    tolerance = std::max(TEACH_TOLERANCE_MIN, std::min(tolerance, TEACH_TOLERANCE_MAX));
+    const TeachScores scores = evidenceScores(evidence(colorClass));
+    const TeachChange change = applyTeaching(lut, colorClass, teachCells(scores, this->tolerance(colorClass)),
+                                             teachCells(scores, tolerance));
+    lessons_[size_t(colorClass)].tolerance = tolerance;
+    tableEdited();
+    return change;
+}
+
+TeachChange LutModel::previewTolerance(int colorClass, int tolerance) const
+{
+    if (!hasExamples(colorClass))
+        return TeachChange();
+    const TeachScores scores = evidenceScores(evidence(colorClass));
+    return previewTeaching(lut, colorClass, teachCells(scores, this->tolerance(colorClass)),
+                           teachCells(scores, tolerance));
+}
+
+TeachChange LutModel::previewRectangle(const QRect& pixels, int colorClass, bool remove) const
+{
+    TeachChange change;
+    const TeachBox box = boxOf(pixels);
+    if (!isClass(colorClass) || !teachBoxValid(box))
+        return change;
+    const QByteArray shown = QByteArray::fromRawData(reinterpret_cast<const char*>(frame), FRAME_SIZE);
+    const TeachCells cells = exactCells(box, shown);
+    for (int cell = 0; cell < LUT_SIZE; ++cell) {
+        if (!cells[size_t(cell)])
+            continue;
+        if (remove && lut[cell] == colorClass)
+            change.removed.set(size_t(cell));
+        else if (!remove && lut[cell] != colorClass)
+            change.added.set(size_t(cell));
+    }
+    return change;
+}
+
+TeachCoverage LutModel::coverageAfter(const TeachChange& change, int colorClass, const QRect& pixels) const
+{
+    unsigned char after[LUT_SIZE];
+    std::memcpy(after, lut, LUT_SIZE);
+    for (int cell = 0; cell < LUT_SIZE; ++cell) {
+        if (change.added[size_t(cell)])
+            after[cell] = static_cast<unsigned char>(colorClass);
+        else if (change.removed[size_t(cell)])
+            after[cell] = 0;
+    }
+    return teachCoverage(after, frame, colorClass, boxOf(pixels));
+}
+
+void LutModel::renderPreview(QImage& image, int colorClass, const TeachChange& change) const
+{
+    int stride;
+    QRgb* pixels = framePixels(image, &stride);
+    const QRgb* cellColors = cellColorTable();
+    const QRgb hatch = classRgbs[colorClass & 0xFF];
+    forEachFrameCell(frame, [&](int x, int y, int cell) {
+        QRgb shown;
+        if (change.added[size_t(cell)])
+            shown = onHatch(x, y) ? hatch : cellColors[cell];
+        else if (change.removed[size_t(cell)] || lut[cell] == 0)
+            shown = cellColors[cell];
+        else
+            shown = classRgbs[lut[cell]];
+        pixels[y * stride + x] = shown;
     });
 }

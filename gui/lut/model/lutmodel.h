@@ -13,16 +13,26 @@
 //    emit changed() only: the caller names that change itself.
 // Bytes written straight through lutData() or frameData() are announced
 // with tableWritten() or frameWritten().
+//
+// A class can also be taught (teaching.h): a drag gives the object under a
+// rectangle, not the box. The model keeps what the drags taught each class,
+// its lessons: the rectangles and the frames under them, and the class's
+// tolerance, which widens or narrows what they give. The lessons belong to
+// the table's state: its undo history keeps them with each step.
 #pragma once
 
 #include "camera_types.h"
+#include "teaching.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QObject>
 #include <QRect>
 #include <QRgb>
 
 #include <array>
+#include <memory>
+#include <vector>
 
 class QImage;
 class QPoint;
@@ -74,6 +84,47 @@ public:
     SelectionEdit addRectangle(const QRect& pixels, int colorClass);
     SelectionEdit removeRectangle(const QRect& pixels, int colorClass);
 
+    // What drags taught one class in this window.
+    struct ClassLessons {
+        std::vector<TeachExample> examples;  // copies share the frames
+        int tolerance = TEACH_TOLERANCE_DEFAULT;
+        bool operator==(const ClassLessons& other) const;
+        bool operator!=(const ClassLessons& other) const { return !(*this == other); }
+    };
+    using Lessons = std::array<ClassLessons, CLASS_COUNT>;
+    const Lessons& lessons() const { return lessons_; }
+    // Puts lessons in place with their table (an undo or a redo); tells
+    // nothing itself.
+    void setLessons(const Lessons& lessons);
+    // Every class's lessons go: the table now comes from elsewhere (a file,
+    // the camera), and the drags taught another one.
+    void forgetLessons();
+    bool hasExamples(int colorClass) const;
+    int tolerance(int colorClass) const;
+
+    // Teaches a class (1..7) the object under the rectangle in these frames
+    // (the frame shown, or every frame of a clip, the rectangle at the same
+    // place in each): the rectangle and the frames join its lessons, and the
+    // table moves the class from the cells its lessons gave before to those
+    // they give now. Cells of other classes stay theirs (counted in left).
+    // An edit. A class outside 1..7, no whole frame or a rectangle outside
+    // the frame changes nothing and emits nothing.
+    TeachChange teach(const QRect& pixels, const QByteArray& frames, int colorClass);
+    // What teach would do now, with nothing changed.
+    TeachChange previewTeach(const QRect& pixels, const QByteArray& frames, int colorClass) const;
+    // The class's tolerance (clamped to 0..100) changes, and the cells of
+    // the class with it. An edit; a class without examples changes nothing
+    // and emits nothing.
+    TeachChange setTolerance(int colorClass, int tolerance);
+    TeachChange previewTolerance(int colorClass, int tolerance) const;
+    // What an exact drag (every pixel's cell) would do to the class on the
+    // frame shown, as a change: the cells it would give the class (added)
+    // or take out of it (removed, remove set).
+    TeachChange previewRectangle(const QRect& pixels, int colorClass, bool remove) const;
+    // How much of the frame the class covers, inside the rectangle and
+    // outside it, once a change previewed is made.
+    TeachCoverage coverageAfter(const TeachChange& change, int colorClass, const QRect& pixels) const;
+
     // Replace the table or the frame (LUT_SIZE or FRAME_SIZE bytes).
     void setTable(const unsigned char* table);
     void setFrame(const unsigned char* frameBytes);
@@ -100,6 +151,10 @@ public:
     // colour; the image becomes 160 x 120 ARGB32 if it is not already.
     void renderFrame(QImage& image) const;
     void renderOverlay(QImage& image) const;
+    // The overlay as a change previewed would leave it, what the change adds
+    // hatched (stripes of the class colour over the true colour) so that it
+    // stands apart from what the class holds already.
+    void renderPreview(QImage& image, int colorClass, const TeachChange& change) const;
 
 signals:
     // The table or the frame changed: every view redraws.
@@ -112,6 +167,12 @@ private:
     void interpolateTowards(int cell, int colorClass);
     void clearMarks();
     void tableEdited();
+    // What a class's lessons say, gathered once until they change.
+    const TeachEvidence& evidence(int colorClass) const;
+    TeachCells taughtCells(int colorClass) const;
+    // The cells of a class's lessons with one more example.
+    TeachCells cellsWith(int colorClass, const TeachExample& example) const;
+    void lessonsChanged(int colorClass);
 
     unsigned char lut[LUT_SIZE];
     CameraFrame frame;
@@ -119,4 +180,6 @@ private:
     QRgb classRgbs[256];  // classColors as opaque QRgb, invalid ones black
     int cellCounts[LUT_SIZE];
     quint64 frameVersion_ = 0;
+    Lessons lessons_;
+    mutable std::array<std::unique_ptr<TeachEvidence>, CLASS_COUNT> evidence_;
 };

@@ -30,12 +30,7 @@ double ellipseRadius(const TeachBox& box, int x, int y)
 }
 
 // The pixels of every cell, counted by where in the picture they lie.
-struct Evidence {
-    std::array<double, LUT_SIZE> object{};      // inside the box's inscribed ellipse
-    std::array<double, LUT_SIZE> background{};  // in the box's corners or outside the box
-    double objectArea = 0;                      // pixels of each zone over all frames
-    double backgroundArea = 0;
-};
+using Evidence = TeachEvidence;
 
 // The inscribed ellipse is the object's zone. The background's starts a
 // little past it, so that the object's blurred outline counts for neither.
@@ -197,16 +192,31 @@ int teachBoxPixels(const TeachBox& box)
 
 int teachFrameCount(const QByteArray& frames) { return frames.size() / FRAME_SIZE; }
 
+TeachEvidence teachEvidence(const std::vector<TeachExample>& examples)
+{
+    TeachEvidence evidence;
+    for (const TeachExample& example : examples)
+        addTeachEvidence(example, &evidence);
+    return evidence;
+}
+
+void addTeachEvidence(const TeachExample& example, TeachEvidence* evidence)
+{
+    if (!teachBoxValid(example.box) || teachFrameCount(example.frames) == 0)
+        return;
+    gather(example, evidence);
+    evidence->any = true;
+}
+
 TeachScores teachScores(const std::vector<TeachExample>& examples)
 {
+    return evidenceScores(teachEvidence(examples));
+}
+
+TeachScores evidenceScores(const TeachEvidence& evidence)
+{
     TeachScores scores;
-    Evidence evidence;
-    for (const TeachExample& example : examples) {
-        if (!teachBoxValid(example.box) || teachFrameCount(example.frames) == 0)
-            continue;
-        gather(example, &evidence);
-        scores.any = true;
-    }
+    scores.any = evidence.any;
     if (!scores.any)
         return scores;
     std::vector<bool> seen(LUT_SIZE);

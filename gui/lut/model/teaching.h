@@ -79,6 +79,20 @@ struct TeachScores {
 };
 TeachScores teachScores(const std::vector<TeachExample>& examples);
 
+// What examples say, gathered: the scores follow from the sum over the
+// examples, so a set of examples gathered once takes one more (a drag
+// under way) at the cost of that one alone.
+struct TeachEvidence {
+    std::array<double, LUT_SIZE> object{};      // pixels in the boxes' inscribed ellipses
+    std::array<double, LUT_SIZE> background{};  // in the boxes' corners or outside them
+    double objectArea = 0;                      // pixels of each zone over all frames
+    double backgroundArea = 0;
+    bool any = false;
+};
+TeachEvidence teachEvidence(const std::vector<TeachExample>& examples);
+void addTeachEvidence(const TeachExample& example, TeachEvidence* evidence);
+TeachScores evidenceScores(const TeachEvidence& evidence);
+
 // The cells the scores give at a tolerance (clamped to 0..100). A higher
 // tolerance gives every cell a lower one gives, and perhaps more.
 TeachCells teachCells(const TeachScores& scores, int tolerance);

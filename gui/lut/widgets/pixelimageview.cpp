@@ -35,6 +35,12 @@ bool shiftHeld(const QMouseEvent* event)
     return event->modifiers() & Qt::ShiftModifier;
 }
 
+// Alt asks for every pixel's cell; Shift, which takes cells away, wins.
+bool exactAsked(const QMouseEvent* event)
+{
+    return (event->modifiers() & Qt::AltModifier) && !shiftHeld(event);
+}
+
 // A display scale such as 1.25 comes as a floating-point number: its
 // rounding errors are left out when whole device pixels are counted.
 const qreal SCALE_SLACK = 1e-6;
@@ -129,10 +135,26 @@ bool PixelImageView::hasPicture() const
 void PixelImageView::setDragSelect(bool on)
 {
     dragSelect_ = on;
-    if (!on && pressed_) {
-        pressed_ = dragging_ = false;
-        update();
+    if (!on && pressed_)
+        dropDrag();
+}
+
+void PixelImageView::dropDrag()
+{
+    pressed_ = dragging_ = false;
+    if (!reported_.isNull()) {
+        reported_ = QRect();
+        emit dragChanged(QRect(), false, false);
     }
+    update();
+}
+
+void PixelImageView::setMarks(const QVector<Mark>& marks)
+{
+    if (marks.isEmpty() && marks_.isEmpty())
+        return;
+    marks_ = marks;
+    update();
 }
 
 // Both ends of the drag are camera pixels of the selection, wherever the
@@ -177,16 +199,22 @@ void PixelImageView::followMouse(QMouseEvent* event)
     if (pressed_) {
         if (!(event->buttons() & Qt::LeftButton)) {
             // The release went elsewhere (another window took the mouse).
-            pressed_ = dragging_ = false;
-            update();
+            dropDrag();
         } else {
             const QPointF at = mousePosition(event);
             if (farFromPress(at))
                 dragging_ = true;
             if (dragging_) {
+                const bool changed = roundHalfUp(at) != roundHalfUp(dragPosition_) || removing_ != shiftHeld(event) ||
+                                     exact_ != exactAsked(event) || reported_.isNull();
                 dragPosition_ = at;
                 removing_ = shiftHeld(event);
+                exact_ = exactAsked(event);
                 update();
+                if (changed) {
+                    reported_ = dragRectangle();
+                    emit dragChanged(reported_, removing_, exact_);
+                }
             }
         }
     }
@@ -207,12 +235,11 @@ bool PixelImageView::finishDrag(QMouseEvent* event)
     const QPointF at = mousePosition(event);
     const bool drag = dragging_ || farFromPress(at);
     const QRect pixels = pixelsBetween(pressPosition_, at);
-    pressed_ = dragging_ = false;
-    update();
+    dropDrag();
     if (!drag)
         return false;
     if (!pixels.isNull())
-        emit rectangleSelected(pixels, shiftHeld(event));
+        emit rectangleSelected(pixels, shiftHeld(event), exactAsked(event));
     return true;
 }
 
@@ -256,17 +283,45 @@ void PixelImageView::paintEvent(QPaintEvent* event)
     const QTransform toDevice = painter.deviceTransform();
     const QPoint start = roundHalfUp(toDevice.map(QPointF(0, 0)));
     painter.setWorldTransform(QTransform::fromTranslate(start.x(), start.y()) * toDevice.inverted());
-
     // No smooth transform: each camera pixel is repeated, never blended.
-    painter.drawPixmap(QRect(0, 0, image.width() * zoom_, image.height() * zoom_), image);
-
+    painter.drawPixmap(squaresOf(image.rect()), image);
+    drawMarks(painter);
     const QRect selected = dragRectangle();
-    if (selected.isNull())
-        return;
-    // The squares of the selected pixels, tinted, inside a black line under
-    // a dashed one: white to add, red to take away, visible on any picture.
-    const QRect squares(selected.x() * zoom_, selected.y() * zoom_, selected.width() * zoom_,
-                        selected.height() * zoom_);
+    if (!selected.isNull())
+        drawSelection(painter, selected);
+}
+
+QRect PixelImageView::squaresOf(const QRect& pixels) const
+{
+    return QRect(pixels.x() * zoom_, pixels.y() * zoom_, pixels.width() * zoom_, pixels.height() * zoom_);
+}
+
+// Each mark's outline runs through the middle of its edge pixels, in its
+// colour over a black line one device pixel outside, so that it shows on a
+// picture of its own colour; the cross at the centre is as wide as the
+// box's smaller side allows, at most five camera pixels each way.
+void PixelImageView::drawMarks(QPainter& painter) const
+{
+    painter.setBrush(Qt::NoBrush);
+    for (const Mark& mark : marks_) {
+        const QRect squares = squaresOf(mark.pixels);
+        const QRectF line = QRectF(squares).adjusted(zoom_ / 2.0, zoom_ / 2.0, -zoom_ / 2.0, -zoom_ / 2.0);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawRect(line.adjusted(-1, -1, 1, 1));
+        painter.setPen(QPen(mark.color, 1));
+        painter.drawRect(line);
+        const QPointF centre = line.center();
+        const double arm = zoom_ * std::min(5.0, std::min(mark.pixels.width(), mark.pixels.height()) / 2.0);
+        painter.drawLine(centre - QPointF(arm, 0), centre + QPointF(arm, 0));
+        painter.drawLine(centre - QPointF(0, arm), centre + QPointF(0, arm));
+    }
+}
+
+// The squares of the selected pixels, tinted, inside a black line under a
+// dashed one: white to add, red to take away, visible on any picture.
+void PixelImageView::drawSelection(QPainter& painter, const QRect& selected) const
+{
+    const QRect squares = squaresOf(selected);
     const QColor tone = removing_ ? QColor(Qt::red) : QColor(Qt::white);
     QColor tint = tone;
     tint.setAlpha(48);

@@ -8,15 +8,20 @@
 // camera pixel painted under it.
 //
 // With drag selection switched on, a left-button drag over the picture
-// selects a rectangle of camera pixels: it is drawn while the mouse moves
-// and reported on release. A drag shorter than DRAG_DISTANCE screen pixels
-// in both directions stays a click and is handled as the label's plain
-// release.
+// selects a rectangle of camera pixels: it is drawn and reported while the
+// mouse moves, and reported again on release. A drag shorter than
+// DRAG_DISTANCE screen pixels in both directions stays a click and is
+// handled as the label's plain release.
+//
+// Marks (the camera's regions) can be drawn over the picture: each a box
+// of camera pixels outlined in its colour, with a cross at its centre.
 #pragma once
 
+#include <QColor>
 #include <QLabel>
 #include <QPoint>
 #include <QRect>
+#include <QVector>
 
 class QMouseEvent;
 
@@ -72,12 +77,27 @@ public:
     // when no drag is under way or it covers no camera pixel.
     QRect dragRectangle() const;
 
+    // A box of camera pixels (both corners included) to outline over the
+    // picture in its colour, with a cross at its centre.
+    struct Mark {
+        QRect pixels;
+        QColor color;
+    };
+    // Drawn from now on, at the zoom, until replaced; none to clear.
+    void setMarks(const QVector<Mark>& marks);
+    const QVector<Mark>& marks() const { return marks_; }
+
 signals:
     // A finished drag: the camera pixels between the press and the release
-    // (both ends included), clamped to the 160 x 120 image and never empty,
-    // and whether Shift was held at the release (take the pixels away
-    // rather than add them).
-    void rectangleSelected(const QRect& pixels, bool remove);
+    // (both ends included), clamped to the 160 x 120 image and never empty;
+    // whether Shift was held at the release (take the pixels away rather
+    // than add them), and whether Alt was (without Shift: every pixel's
+    // cell, not only the object's).
+    void rectangleSelected(const QRect& pixels, bool remove, bool exact);
+    // The drag under way, on every move that changes it, as a release there
+    // would report it; a null rectangle once the drag has ended (released
+    // or given up) or while it covers no camera pixel.
+    void dragChanged(const QRect& pixels, bool remove, bool exact);
     // The camera pixel under the mouse, on every move over a shown picture
     // (with mouse tracking on, also with no button held).
     void pixelHovered(const QPoint& pixel);
@@ -111,13 +131,23 @@ private:
     QRect pixelsBetween(const QPointF& from, const QPointF& to) const;
     bool farFromPress(const QPointF& at) const;
     void endHover();
+    // The device pixels that show these camera pixels at the zoom, counted
+    // from the picture's first one (paintEvent paints in device pixels).
+    QRect squaresOf(const QRect& pixels) const;
+    void drawMarks(QPainter& painter) const;
+    void drawSelection(QPainter& painter, const QRect& selected) const;
+    // The drag under way ends without a rectangle.
+    void dropDrag();
 
     int zoom_ = 1;
     bool dragSelect_ = false;
     bool pressed_ = false;   // a left press that may become a drag
     bool dragging_ = false;  // it moved far enough to be one
     bool removing_ = false;  // Shift held at the last move of the drag
+    bool exact_ = false;     // Alt (without Shift) held then
+    QRect reported_;         // the drag's rectangle as last reported
     QPointF pressPosition_;  // mouse position of the press
     QPointF dragPosition_;   // mouse position of the last move
     bool hovering_ = false;
+    QVector<Mark> marks_;
 };
