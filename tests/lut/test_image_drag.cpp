@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -282,8 +281,8 @@ TEST_P(ImageDrag, DragUnderWayIsToldAsItMoves)
 {
     use(new CamImageView);
     QSignalSpy changed(view.get(), &PixelImageView::dragChanged);
-    const QPoint from = screen(QPoint(10, 20)), to = screen(QPoint(40, 35));
-    QTest::mousePress(view.get(), Qt::LeftButton, Qt::NoModifier, from);
+    const QPointF from = screen(QPoint(10, 20)), to = screen(QPoint(40, 35));
+    press(view.get(), from);
     moveTo(view.get(), to, Qt::LeftButton, Qt::AltModifier);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0][0].toRect(), QRect(10, 20, 31, 16));
@@ -296,7 +295,7 @@ TEST_P(ImageDrag, DragUnderWayIsToldAsItMoves)
     EXPECT_TRUE(changed[1][1].toBool());
     EXPECT_FALSE(changed[1][2].toBool()) << "Shift takes away, whatever Alt says";
     QSignalSpy selected(view.get(), &PixelImageView::rectangleSelected);
-    QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::AltModifier, to);
+    release(view.get(), to, Qt::LeftButton, Qt::AltModifier);
     ASSERT_EQ(changed.count(), 3);
     EXPECT_TRUE(changed[2][0].toRect().isNull());
     ASSERT_EQ(selected.count(), 1);
