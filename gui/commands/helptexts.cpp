@@ -44,10 +44,13 @@ QString keyboardShortcutsText(const QList<QAction*>& actions)
                                                              "(also Page Up, Page Down)"));
     rows += row(QStringLiteral("Home, End"), QStringLiteral("With a clip open: the first frame, the last frame"));
     rows += row(QStringLiteral("Click"), QStringLiteral("In the camera image: add the pixel's colour to the class"));
-    rows += row(QStringLiteral("Drag"), QStringLiteral("In the camera image: add every pixel in the rectangle to "
-                                                      "the class, as one undo step"));
+    rows += row(QStringLiteral("Drag"), QStringLiteral("In the camera image or the overlay: teach the class the "
+                                                      "object under the rectangle, as one undo step (over every "
+                                                      "frame of a clip open)"));
+    rows += row(QStringLiteral("Alt+Drag"),
+                QStringLiteral("In the camera image or the overlay: add every pixel in the rectangle to the class"));
     rows += row(QStringLiteral("Shift+Drag"),
-                QStringLiteral("In the camera image: take the rectangle's pixels out of the class"));
+                QStringLiteral("In the camera image or the overlay: take the rectangle's pixels out of the class"));
     return QStringLiteral("<table cellspacing=\"4\">") + rows + QStringLiteral("</table>");
 }
 

@@ -240,7 +240,8 @@ void LumeyeGUI::noteWideClasses()
     if (wide.isEmpty())
         return;
     ui.status->setText(ui.status->text() + '\n' + wide.join(QStringLiteral(", ")) +
-                       tr(", more than a fifth: Shift-drag over what it should not take, or lower its tolerance."));
+                       tr(", more than a fifth: Shift-drag over what it should not take (or, for what a "
+                          "drag taught, lower its tolerance)."));
 }
 
 // The read-out names what is under the mouse as it is now: the pixel or

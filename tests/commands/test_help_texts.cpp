@@ -38,6 +38,7 @@ TEST(HelpTexts, ShortcutsListEveryActionWithKeysAndOnlyThose)
     EXPECT_FALSE(text.contains("Load Image")) << "an action without keys is no shortcut";
     EXPECT_TRUE(text.contains("1 … 8 Choose the class: 1 Background, 2 Color 1, … 8 Color 7"));
     EXPECT_TRUE(text.contains("Shift+Drag"));
+    EXPECT_TRUE(text.contains("Alt+Drag"));
     EXPECT_TRUE(text.contains("Left, Right With a clip open: the frame before, the frame after"));
     EXPECT_TRUE(text.contains("Home, End With a clip open: the first frame, the last frame"));
 }
