@@ -50,4 +50,4 @@ env -i "$lumeye" overlay --lut "$work/table.lut" --frame "$work/frame.raw" --png
 [ "$(head -c 8 "$work/out.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "lumeye wrote no PNG"
 # Every pixel falls into a cell of class 3: 100 % Color 3.
 [ "$(cut -d' ' -f5 "$work/shares")" = 100.00 ] || fail "lumeye overlay gave: $(cat "$work/shares")"
-echo "check-layers: no widgets in ${widget_free[*]}; lumeye (Qt $version) links none and runs with no display"
+echo "check-layers: no widgets in ${widget_free[*]}; lumeye links none and runs with no display (Qt $version)"
