@@ -41,7 +41,9 @@ scripts/build.sh build-qt6 -DLUMEYE_QT_VERSION=6
 stage "Qt 6: code without widgets stays so"
 scripts/check-layers.sh build-qt6
 stage "Qt 6 tests"
-ctest --test-dir build-qt6 -j"$(nproc)" --output-on-failure --timeout 300 | tee -a "$log"
+# The suite mostly waits out time-outs (it keeps about a tenth of two cores
+# busy), so twice as many tests at once as cores halve its time here.
+ctest --test-dir build-qt6 -j"$((2 * $(nproc)))" --output-on-failure --timeout 300 | tee -a "$log"
 
 stage "sanitizer build"
 # -O1, as the sanitizers are usually built: half the build time of -O2, and
