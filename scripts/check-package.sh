@@ -2,7 +2,8 @@
 # Checks a built Debian package without installing it:
 #   check-package.sh FILE.deb
 # lintian finds no errors, the package has no maintainer scripts and a
-# Depends line, and unpacked into a temporary folder it holds the programs,
+# Depends line with the libraries of the Qt version it was built against
+# (5 or 6), and unpacked into a temporary folder it holds the programs,
 # the desktop entry, the icon and the man pages, and its programs run from
 # there: lumeye's and LumeyeGUI's --help, padwatch's options against padsim.
 set -euo pipefail
@@ -41,10 +42,23 @@ scripts=$(ls "$tmp/control" | grep -Ev '^(control|md5sums)$' || true)
 [ -z "$scripts" ] || fail "maintainer scripts or other control files: $scripts"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for lib in libc6 libstdc++6 libqt5core5a libqt5gui5 libqt5widgets5; do
+# The Qt the programs were built against (the package ships Qt 5; a Qt 6
+# build packs the same way), as LumeyeGUI names its libraries: Depends must
+# name that version's packages and none of the other's.
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/LumeyeGUI >"$tmp/LumeyeGUI"
+qt=$(objdump -p "$tmp/LumeyeGUI" | sed -n 's/^ *NEEDED *libQt\([56]\)Core\.so.*/\1/p')
+case "$qt" in
+  5) qt_packages=(libqt5core5a libqt5gui5 libqt5widgets5); other_qt=libqt6 ;;
+  6) qt_packages=(libqt6core6 libqt6gui6 libqt6widgets6); other_qt=libqt5 ;;
+  *) qt_packages=(); fail "LumeyeGUI links neither Qt 5 nor Qt 6" ;;
+esac
+echo "Built against Qt ${qt:-?}"
+for lib in libc6 libstdc++6 "${qt_packages[@]}"; do
   check
   [[ "$depends" == *"$lib "* ]] || fail "Depends lacks $lib"
 done
+check
+[[ "$depends" != *"$other_qt"* ]] || fail "Depends names the other Qt version's packages ($other_qt*)"
 
 echo "-- contents"
 root=$tmp/root

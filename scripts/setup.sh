@@ -28,10 +28,14 @@ fi
 # runs: Wine, the installer compiler, the icon tool, the fonts the Windows
 # tests draw with offscreen and Wine's own fonts (Tahoma, which Windows
 # draws its dialogs with; the Wine runs put them into their prefixes);
-# "xvfb" for a virtual screen (xvfb-run).
+# "xvfb" for a virtual screen (xvfb-run); "qt6" for the build against Qt 6
+# beside the Qt 5 one (-DLUMEYE_QT_VERSION=6): Qt 6's Core, Gui, Widgets and
+# Test with its tools (moc, uic, rcc) and its platform plugins; its CMake
+# files also look for the OpenGL and Vulkan headers.
 for extra in "$@"; do
   case "$extra" in
     wine) packages+=(wine wine64 nsis icoutils fonts-dejavu-core fonts-wine) ;;
+    qt6) packages+=(qt6-base-dev qt6-base-dev-tools libgl-dev libvulkan-dev) ;;
     xvfb) packages+=(xvfb xauth) ;;
     *) packages+=("$extra") ;;
   esac

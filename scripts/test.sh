@@ -2,15 +2,16 @@
 # Installs what is missing, builds everything and runs every test:
 #   1. the normal build and its test suite, run as root and again as an
 #      ordinary user (scripts/test-as-user.sh),
-#   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#   2. the same sources built against Qt 6 and the whole suite run there,
+#   3. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
 #      (the fault matrix, minutes of time-outs, runs only in the first run)
-#   3. every fuzz target for 20 s (scripts/fuzz.sh; clang, libFuzzer),
-#   4. everything cross-compiled for Windows against a Qt built for MinGW-w64
+#   4. every fuzz target for 20 s (scripts/fuzz.sh; clang, libFuzzer),
+#   5. everything cross-compiled for Windows against a Qt built for MinGW-w64
 #      (scripts/windows.sh; Qt is built once and cached), the Windows tests
 #      run under Wine, and the installer installed into a fresh Wine prefix
 #      and checked there,
-#   5. the Debian package, built and checked without installing it,
-#   6. every command of README.md and docs/ as written, in a fresh clone
+#   6. the Debian package, built and checked without installing it,
+#   7. every command of README.md and docs/ as written, in a fresh clone
 #      right after the demo (scripts/docs-check.sh; the compiler cache
 #      makes its builds quick).
 # Exits non-zero on any failure.
@@ -20,7 +21,7 @@ cd "$root"
 
 stage() { echo "== $* (at ${SECONDS} s)"; }
 
-scripts/setup.sh wine
+scripts/setup.sh wine qt6
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 
@@ -32,6 +33,17 @@ stage "tests"
 ctest --test-dir build -j"$(nproc)" --output-on-failure --timeout 300 | tee -a "$log"
 stage "tests as an ordinary user"
 scripts/test-as-user.sh build -j"$(nproc)" --output-on-failure --timeout 300 -LE fault_matrix | tee -a "$log"
+
+# The same sources against Qt 6 (what ships stays Qt 5): built with warnings
+# as errors, the widget-free code checked, and the whole suite.
+stage "Qt 6 build"
+scripts/build.sh build-qt6 -DLUMEYE_QT_VERSION=6
+stage "Qt 6: code without widgets stays so"
+scripts/check-layers.sh build-qt6
+stage "Qt 6 tests"
+# The suite mostly waits out time-outs (it keeps about a tenth of two cores
+# busy), so twice as many tests at once as cores halve its time here.
+ctest --test-dir build-qt6 -j"$((2 * $(nproc)))" --output-on-failure --timeout 300 | tee -a "$log"
 
 stage "sanitizer build"
 # -O1, as the sanitizers are usually built: half the build time of -O2, and

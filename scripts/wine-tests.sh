@@ -6,6 +6,7 @@
 # daemon, emulators and test drivers) to be built.
 #
 #   scripts/wine-tests.sh [SUITE...]    e.g. link/test_link: only those
+# The zoom cases of the image views also run at a display scale of 1.5.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 win=$root/build-win
@@ -61,16 +62,22 @@ mkdir -p "$WINEPREFIX/dosdevices"
 # themselves, and Qt finds its plugins beside its DLLs in the cache.)
 wine reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /d "$(winepath -w /usr/share/fonts/truetype/dejavu)" /f \
   >/dev/null 2>&1
+# A scale left behind by a run that was stopped (the scaled runs below set one).
+wine reg delete 'HKCU\Environment' /v QT_SCALE_FACTOR /f >/dev/null 2>&1 || true
 
 failed=0
+# run SUITE [FILTER]: the suite, less what Wine cannot show, or only the
+# tests FILTER names (a filter that names none fails).
 run() {
-  echo "== wine $1.exe"
+  echo "== wine $1.exe${2:+ ($2)}"
   local left_out=()
   for entry in "${excluded[@]}"; do
     [ "${entry%%:*}" = "$1" ] && left_out+=("${entry#*:}")
   done
   local filter=()
-  if [ ${#left_out[@]} -gt 0 ]; then
+  if [ -n "${2:-}" ]; then
+    filter=("--gtest_filter=$2")
+  elif [ ${#left_out[@]} -gt 0 ]; then
     filter=("--gtest_filter=-$(IFS=:; echo "${left_out[*]}")")
     echo "   (left out under Wine: ${left_out[*]})"
   fi
@@ -88,6 +95,10 @@ run() {
     if ! tr -d '\r' <"$out" | grep -q '^\[=\+\] [0-9]* tests\? from .* ran\.'; then
       echo "   (did not finish; last test started: $(tr -d '\r' <"$out" | grep '^\[ RUN' | tail -n 1))"
     fi
+  fi
+  if grep -q 'Running 0 tests' "$out"; then
+    failed=1
+    echo "   (no test ran)"
   fi
   tr -d '\r' <"$out" | grep -v -E '^\[ +(RUN|OK) +\]|^\[-+\]|^\[=+\] Running|^$' || true
   rm -f "$out"
@@ -112,6 +123,23 @@ for suite in "${qt_suites[@]}"; do
   fi
   WINEPATH=$(for d in "${dll_dirs[@]}"; do winepath -w "$d"; done | paste -sd ';') run "$suite"
 done
+
+# The zoom of the camera images again at a display scale of 1.5, as the
+# Windows Qt draws when asked to scale (QT_SCALE_FACTOR, through the
+# prefix's environment): camera pixels whole squares of device pixels, the
+# mouse finding the one painted under it.
+scaled_suites=(
+  "window/test_window:Zooms/WindowZoom.*:WindowZoomFit.*"
+  "lut/test_lut:EveryZoom/ImageDrag.*:PixelImageViewScale.*"
+)
+wine reg add 'HKCU\Environment' /v QT_SCALE_FACTOR /d 1.5 /f >/dev/null 2>&1
+for entry in "${scaled_suites[@]}"; do
+  suite=${entry%%:*}
+  wanted "$suite" || continue
+  [ -f "$win/tests/$suite.exe" ] || continue  # reported above
+  WINEPATH=$(for d in "${dll_dirs[@]}"; do winepath -w "$d"; done | paste -sd ';') run "$suite" "${entry#*:}"
+done
+wine reg delete 'HKCU\Environment' /v QT_SCALE_FACTOR /f >/dev/null 2>&1 || true
 
 if wanted "$padwatch_suite"; then
   echo "== padwatch.exe under Wine"

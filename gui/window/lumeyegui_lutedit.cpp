@@ -6,6 +6,7 @@
 #include "cameratablestate.h"
 #include "lutcolor.h"
 #include "lutmodel.h"
+#include "mouseposition.h"
 #include "openclip.h"
 #include "tabledocument.h"
 
@@ -23,7 +24,7 @@ bool imageColorAt(const CamImageView* view, const QMouseEvent* event, QRgb* colo
 {
     const QPixmap image = view->pixmap(Qt::ReturnByValue);
     QPoint pixel;
-    if (image.isNull() || !view->imagePixelAt(event->localPos(), &pixel) || !image.rect().contains(pixel))
+    if (image.isNull() || !view->imagePixelAt(mousePosition(event), &pixel) || !image.rect().contains(pixel))
         return false;
     *color = image.copy(pixel.x(), pixel.y(), 1, 1).toImage().pixel(0, 0);
     return true;

@@ -390,31 +390,41 @@ void invalidateSizes(QWidget* root)
 // lies lower, the rest of the 3-D view and of the class group, may need
 // scrolling on a small screen. A fixed zoom (1x to 4x) is the same for all
 // three, and the window scrolls where it lacks the room. Each view then asks
-// for exactly its enlarged image.
+// for exactly its enlarged image. Zooms count device pixels, so Fit tries
+// every whole number of them: at a display scale of 1.5 it goes from 6
+// device pixels a camera pixel down to 2, in steps of two thirds of a
+// screen pixel.
 void WindowChrome::fitImageZoom()
 {
     PixelImageView* const training[] = {ui.originalImage, ui.overlayImage};
     const auto applyZoom = [&](int trainingZoom, int resultZoom) {
-        for (PixelImageView* view : training) {
-            view->setMinimumSize(FRAME_WIDTH * trainingZoom, FRAME_HEIGHT * trainingZoom);
+        for (PixelImageView* view : training)
             view->setZoom(trainingZoom);
-        }
-        ui.resultImage->setMinimumSize(FRAME_WIDTH * resultZoom, FRAME_HEIGHT * resultZoom);
         ui.resultImage->setZoom(resultZoom);
     };
     const int chosen = ui.zoomCombo->currentIndex();
     if (chosen > 0) {
-        applyZoom(chosen, chosen);
+        const int zoom = ui.originalImage->zoomNear(chosen);
+        applyZoom(zoom, zoom);
         return;
     }
-    for (int zoom = PixelImageView::MAX_ZOOM; zoom > 1; --zoom) {
-        for (int resultZoom = zoom; resultZoom >= 1; --resultZoom) {
+    // A smaller result image never takes room from the others: the largest
+    // zoom that fits with the smallest result image is theirs, and the
+    // result image then takes the largest that still fits beside it.
+    const int smallest = ui.originalImage->smallestZoom();
+    for (int zoom = ui.originalImage->largestZoom(); zoom > smallest; --zoom) {
+        applyZoom(zoom, smallest);
+        if (!trainingInView())
+            continue;
+        for (int resultZoom = zoom; resultZoom > smallest; --resultZoom) {
             applyZoom(zoom, resultZoom);
             if (trainingInView())
                 return;
         }
+        applyZoom(zoom, smallest);
+        return;
     }
-    applyZoom(1, 1);
+    applyZoom(smallest, smallest);
 }
 
 // Whether the content, with its controls as they are now, shows the

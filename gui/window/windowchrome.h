@@ -112,4 +112,5 @@ private:
     QHash<QWidget*, QString> controlPurpose_;  // what each control does
     bool firstStart_ = false;  // no remembered geometry: size the window when it is first shown
     bool checkRestoredSize_ = false;  // a remembered geometry: check it against the content when first shown
+    bool followingScreen_ = false;   // Fit follows the window from screen to screen
 };

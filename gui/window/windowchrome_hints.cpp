@@ -23,7 +23,8 @@ void WindowChrome::setUpHints()
         {u.clipSlider, tr("Moves through the frames of the clip open.")},
         {u.liveResults, tr("While the stream runs, lets the camera find the colour regions after every "
                            "picture and draws them on that picture, as the camera sees the scene.")},
-        {u.zoomCombo, tr("Enlarges the camera images by a whole number, keeping camera pixels square. "
+        {u.zoomCombo, tr("Enlarges the camera images, each camera pixel a square of whole screen pixels, also on "
+                         "a display scaled to 125 % or 150 %. "
                          "Fit gives the camera image and the overlay the largest zoom at which they, "
                          "the class list and the region table show without scrolling.")},
         {u.buttonRegion, tr("Lets the camera find the colour regions in a new image; they are outlined "

@@ -12,6 +12,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 const QSize FIRST_START_SIZE(817, 743);
@@ -120,6 +122,13 @@ void WindowChrome::windowShown(const QShowEvent* event)
 {
     if (event->spontaneous())
         return;
+    // The zoom counts the device pixels of the screen the window is on:
+    // moved to a screen of another scale, Fit looks again.
+    if (!followingScreen_ && window_->windowHandle()) {
+        followingScreen_ = true;
+        connect(window_->windowHandle(), &QWindow::screenChanged, this,
+                [this] { QTimer::singleShot(0, this, &WindowChrome::fitImageZoom); });
+    }
     if (checkRestoredSize_) {
         checkRestoredSize_ = false;
         const QSize needed = sizeForContent();

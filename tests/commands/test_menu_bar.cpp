@@ -106,7 +106,7 @@ TEST_F(MenuBarTest, StandardKeysAreThePlatformsAndUnique)
 
 struct KeyCase {
     const char* name;
-    int key;
+    QKeySequence key;
     QAction* WindowMenuBar::Commands::*command;
 };
 

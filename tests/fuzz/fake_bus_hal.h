@@ -8,7 +8,7 @@
 // the fuzz target and link fake_bus_hal instead of lumeye_serial:
 //
 //   lumeye_add_fuzzer(fuzz_something fuzz_something.cpp ../../gui/link/x.cpp
-//                     LIBS fake_bus_hal Qt5::Widgets)
+//                     LIBS fake_bus_hal Qt::Widgets)
 //
 // In the fuzz function: fake_bus_reset(), then feed the fuzz input as the
 // bytes the device sends (fake_bus_feed now, or fake_bus_feed_after_write

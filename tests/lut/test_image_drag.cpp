@@ -1,11 +1,11 @@
 // Drag selection and the pixel under the mouse in the camera image views,
 // at every zoom: the original image's view and the overlay's plain one.
 #include "camimageview.h"
+#include "mouse_events.h"
+#include "mouseposition.h"
 
 #include <QCoreApplication>
-#include <QMouseEvent>
 #include <QSignalSpy>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -15,11 +15,21 @@
 namespace {
 const QRgb GREY = 0xFF808080;
 
-void moveTo(QWidget* view, QPoint at, Qt::MouseButtons held = Qt::LeftButton,
+void moveTo(QWidget* view, QPointF at, Qt::MouseButtons held = Qt::LeftButton,
             Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QMouseEvent event(QEvent::MouseMove, QPointF(at), Qt::NoButton, held, modifiers);
-    QCoreApplication::sendEvent(view, &event);
+    sendMouseEvent(view, QEvent::MouseMove, at, Qt::NoButton, held, modifiers);
+}
+
+void press(QWidget* view, QPointF at, Qt::MouseButton button = Qt::LeftButton)
+{
+    sendMouseEvent(view, QEvent::MouseButtonPress, at, button, button);
+}
+
+void release(QWidget* view, QPointF at, Qt::MouseButton button = Qt::LeftButton,
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    sendMouseEvent(view, QEvent::MouseButtonRelease, at, button, Qt::NoButton, modifiers);
 }
 
 QImage shown(QWidget* view)
@@ -36,9 +46,11 @@ struct DragCase {
 };
 
 // The label is larger than the picture, so that a press or release can lie
-// beside the picture but on the label.
+// beside the picture but on the label. The parameter is the zoom asked for
+// in times the camera's size; zoom is what the view makes of it in device
+// pixels at the display's scale (the same at scale 1).
 struct ImageDrag : ::testing::TestWithParam<int> {
-    int zoom = GetParam();
+    int zoom = 1;
     std::unique_ptr<PixelImageView> view;
 
     void use(PixelImageView* fresh)
@@ -47,20 +59,24 @@ struct ImageDrag : ::testing::TestWithParam<int> {
         QImage picture(160, 120, QImage::Format_ARGB32);
         picture.fill(GREY);
         view->setPixmap(QPixmap::fromImage(picture));
-        view->setZoom(zoom);
-        view->resize(160 * zoom + 40, 120 * zoom + 30);
+        view->setZoom(view->zoomNear(GetParam()));
+        zoom = view->zoom();
+        view->resize(view->pictureRoom(zoom) + QSize(40, 30));
         view->setDragSelect(true);
     }
     // The middle of a camera pixel's square on screen; beside the picture
     // for pixels outside it.
-    QPoint screen(QPoint pixel) const { return pixel * zoom + QPoint(zoom / 2, zoom / 2); }
+    QPointF screen(QPoint pixel) const { return view->pixelCentre(pixel); }
+    // The mouse on a device pixel of the view (its own window, whose
+    // picture starts at its corner).
+    QPointF onDevicePixel(QPoint device) const { return QPointF(device) / view->devicePixelRatioF(); }
 
-    void drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    void drag(QPointF from, QPointF to, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QTest::mousePress(view.get(), Qt::LeftButton, Qt::NoModifier, from);
+        press(view.get(), from);
         moveTo(view.get(), (from + to) / 2, Qt::LeftButton, modifiers);
         moveTo(view.get(), to, Qt::LeftButton, modifiers);
-        QTest::mouseRelease(view.get(), Qt::LeftButton, modifiers, to);
+        release(view.get(), to, Qt::LeftButton, modifiers);
     }
 };
 
@@ -130,14 +146,14 @@ TEST_P(ImageDrag, ShortDragIsAClick)
         SCOPED_TRACE(c.name);
         auto* camera = new CamImageView;
         use(camera);
-        QPoint releasedAt(-1, -1);
+        QPointF releasedAt(-1, -1);
         QObject::connect(camera, &CamImageView::mouseReleased,
-                         [&](QMouseEvent* e) { releasedAt = e->localPos().toPoint(); });
+                         [&](QMouseEvent* e) { releasedAt = mousePosition(e); });
         QSignalSpy selected(view.get(), &PixelImageView::rectangleSelected);
-        const QPoint from = screen(QPoint(60, 60));
+        const QPointF from = screen(QPoint(60, 60));
         drag(from, from + c.moved);
         EXPECT_EQ(selected.count(), c.drag ? 1 : 0);
-        EXPECT_EQ(releasedAt, c.drag ? QPoint(-1, -1) : from + c.moved);
+        EXPECT_EQ(releasedAt, c.drag ? QPointF(-1, -1) : from + c.moved);
     }
 }
 
@@ -163,10 +179,10 @@ TEST_P(ImageDrag, OtherwiseEveryReleaseIsReported)
             camera->setPixmap(QPixmap());
         QSignalSpy selected(view.get(), &PixelImageView::rectangleSelected);
         QSignalSpy released(camera, &CamImageView::mouseReleased);
-        const QPoint from = screen(QPoint(10, 10)), to = screen(QPoint(50, 40));
-        QTest::mousePress(camera, c.button, Qt::NoModifier, from);
+        const QPointF from = screen(QPoint(10, 10)), to = screen(QPoint(50, 40));
+        press(camera, from, c.button);
         moveTo(camera, to, c.button);
-        QTest::mouseRelease(camera, c.button, Qt::NoModifier, to);
+        release(camera, to, c.button);
         EXPECT_EQ(selected.count(), 0);
         EXPECT_EQ(released.count(), 1);
     }
@@ -181,8 +197,8 @@ TEST_P(ImageDrag, RectangleIsDrawnWhileDragging)
     const QImage plain = shown(view.get());
     for (const bool shift : {false, true}) {
         SCOPED_TRACE(shift ? "Shift" : "no Shift");
-        const QPoint from = screen(QPoint(10, 20)), to = screen(QPoint(40, 35));
-        QTest::mousePress(view.get(), Qt::LeftButton, Qt::NoModifier, from);
+        const QPointF from = screen(QPoint(10, 20)), to = screen(QPoint(40, 35));
+        press(view.get(), from);
         moveTo(view.get(), to, Qt::LeftButton, shift ? Qt::ShiftModifier : Qt::NoModifier);
         EXPECT_EQ(view->dragRectangle(), QRect(10, 20, 31, 16));
         const QImage dragging = shown(view.get());
@@ -202,7 +218,7 @@ TEST_P(ImageDrag, RectangleIsDrawnWhileDragging)
         EXPECT_EQ(dragging.pixel(squares.right() + 1, squares.center().y()), GREY);
         EXPECT_EQ(dragging.pixel(squares.center().x(), squares.bottom() + 1), GREY);
 
-        QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, to);
+        release(view.get(), to);
         EXPECT_TRUE(view->dragRectangle().isNull());
         EXPECT_EQ(shown(view.get()), plain);
     }
@@ -218,12 +234,12 @@ TEST_P(ImageDrag, HoverNamesThePixelUnderTheMouse)
     QSignalSpy ended(view.get(), &PixelImageView::hoverEnded);
     QSignalSpy moved(camera, &CamImageView::mouseMoved);
     for (const QPoint pixel : {QPoint(0, 0), QPoint(159, 119), QPoint(37, 81)}) {
-        moveTo(view.get(), pixel * zoom + QPoint(zoom - 1, zoom - 1), Qt::NoButton);
+        moveTo(view.get(), onDevicePixel(pixel * zoom + QPoint(zoom - 1, zoom - 1)), Qt::NoButton);
         ASSERT_EQ(hovered.count(), 1);
         EXPECT_EQ(hovered.takeFirst()[0].toPoint(), pixel);
     }
-    moveTo(view.get(), QPoint(160 * zoom + 5, 10), Qt::NoButton);
-    moveTo(view.get(), QPoint(160 * zoom + 9, 20), Qt::NoButton);
+    moveTo(view.get(), onDevicePixel(QPoint(160 * zoom, 10)), Qt::NoButton);
+    moveTo(view.get(), onDevicePixel(QPoint(160 * zoom + 9, 20)), Qt::NoButton);
     EXPECT_EQ(hovered.count(), 0);
     EXPECT_EQ(ended.count(), 1);
     EXPECT_EQ(moved.count(), 5);  // the window's read-out sees every move
@@ -265,8 +281,8 @@ TEST_P(ImageDrag, DragUnderWayIsToldAsItMoves)
 {
     use(new CamImageView);
     QSignalSpy changed(view.get(), &PixelImageView::dragChanged);
-    const QPoint from = screen(QPoint(10, 20)), to = screen(QPoint(40, 35));
-    QTest::mousePress(view.get(), Qt::LeftButton, Qt::NoModifier, from);
+    const QPointF from = screen(QPoint(10, 20)), to = screen(QPoint(40, 35));
+    press(view.get(), from);
     moveTo(view.get(), to, Qt::LeftButton, Qt::AltModifier);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0][0].toRect(), QRect(10, 20, 31, 16));
@@ -279,7 +295,7 @@ TEST_P(ImageDrag, DragUnderWayIsToldAsItMoves)
     EXPECT_TRUE(changed[1][1].toBool());
     EXPECT_FALSE(changed[1][2].toBool()) << "Shift takes away, whatever Alt says";
     QSignalSpy selected(view.get(), &PixelImageView::rectangleSelected);
-    QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::AltModifier, to);
+    release(view.get(), to, Qt::LeftButton, Qt::AltModifier);
     ASSERT_EQ(changed.count(), 3);
     EXPECT_TRUE(changed[2][0].toRect().isNull());
     ASSERT_EQ(selected.count(), 1);

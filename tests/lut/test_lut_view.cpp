@@ -2,9 +2,9 @@
 // the mouse.
 #include "lut_test_util.h"
 #include "lutview.h"
+#include "mouse_events.h"
 
 #include <QCoreApplication>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
 #include <QThread>
@@ -40,8 +40,7 @@ QPoint unrotated(int y, int cr)
 
 void sendMouse(LUTView& view, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held)
 {
-    QMouseEvent event(type, QPointF(pos), button, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(&view, &event);
+    sendMouseEvent(&view, type, QPointF(pos), button, held);
 }
 
 void press(LUTView& view, QPoint pos, Qt::MouseButton button = Qt::LeftButton)

@@ -2,9 +2,9 @@
 // at the ends of its axes.
 #include "lut_test_util.h"
 #include "lutview.h"
+#include "mouse_events.h"
 
 #include <QCoreApplication>
-#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -20,8 +20,7 @@ const double DEGREE = 3.1415926536 / 180;
 
 void moveTo(LUTView& view, QPoint at, Qt::MouseButtons held)
 {
-    QMouseEvent event(QEvent::MouseMove, QPointF(at), Qt::NoButton, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(&view, &event);
+    sendMouseEvent(&view, QEvent::MouseMove, QPointF(at), Qt::NoButton, held);
 }
 
 void waitPastMoveInterval()

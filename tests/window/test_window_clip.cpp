@@ -7,6 +7,7 @@
 // The cells are counted here with a decoding of this test's own, not
 // through the code under test.
 #include "cliprecorder.h"
+#include "mouse_events.h"
 #include "openclip.h"
 #include "tablehistory.h"
 #include "window_files.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QSlider>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -210,13 +210,11 @@ TEST_F(WindowClip, AltDragTrainsOnTheFrameShown)
     const int stepsBefore = window.history->stack()->count();
 
     const QRect pixels(30, 20, 25, 18);
-    const int zoom = ui.overlayImage->zoom();
-    const auto at = [zoom](QPoint pixel) { return pixel * zoom + QPoint(zoom / 2, zoom / 2); };
+    const auto at = [this](QPoint pixel) { return ui.overlayImage->pixelCentre(pixel); };
     // With Alt: every pixel's cell, on the frame shown only.
-    const auto mouse = [this](QEvent::Type type, QPoint point, Qt::MouseButtons held) {
-        QMouseEvent event(type, QPointF(point), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
-                          Qt::AltModifier);
-        QCoreApplication::sendEvent(ui.overlayImage, &event);
+    const auto mouse = [this](QEvent::Type type, QPointF point, Qt::MouseButtons held) {
+        sendMouseEvent(ui.overlayImage, type, point, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                       Qt::AltModifier);
     };
     mouse(QEvent::MouseButtonPress, at(pixels.topLeft()), Qt::LeftButton);
     mouse(QEvent::MouseMove, at(pixels.center()), Qt::LeftButton);
@@ -295,10 +293,8 @@ TEST_F(WindowClip, LowestAndMedianShareOverTheClipAndTheJump)
     ui.radioButton2->click();
     // A click on the orange square of the frame shown puts its cell in
     // Color 2; the wall's stays Background.
-    const int zoom = ui.originalImage->zoom();
-    QMouseEvent click(QEvent::MouseButtonRelease, QPointF(15 * zoom, 15 * zoom), Qt::LeftButton, Qt::NoButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(ui.originalImage, &click);
+    sendMouseEvent(ui.originalImage, QEvent::MouseButtonRelease, ui.originalImage->pixelCentre(QPoint(15, 15)),
+                   Qt::LeftButton, Qt::NoButton);
     ASSERT_EQ(ui.lutView->lutData()[10 * 256 + 3 * 16 + 3], 2);
 
     const auto expectSpreads = [&](const char* when) {

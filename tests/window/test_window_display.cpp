@@ -5,18 +5,21 @@
 #include "datalink.h"
 #include "lumeyegui.h"
 #include "lutcolor.h"
+#include "mouse_events.h"
 
 #include <QApplication>
 #include <QDataStream>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 void settle()
@@ -74,8 +77,7 @@ QString readOut(QRgb color)
 void sendMouse(QWidget* widget, QEvent::Type type, QPointF pos, Qt::MouseButtons held = Qt::NoButton)
 {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, pos, button, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &event);
+    sendMouseEvent(widget, type, pos, button, held);
 }
 
 bool scrolls(const QScrollArea* area)
@@ -180,11 +182,18 @@ TEST(WindowSize, FirstStartTakesItsSizeOrTheScreens)
     }
 }
 
+// The zoom cases run at scale 1 with the rest, and again at the display
+// scales laptops use (1.25, 1.5 and 2, forced with QT_SCALE_FACTOR by the
+// scaled runs of this program). The parameter is the zoom chosen, 1x to 4x;
+// the views' zoom counts device pixels.
 class WindowZoom : public ::testing::TestWithParam<int> {
 protected:
+    // Large enough for the largest zoom to show whole, so that the window
+    // painted as the screen shows it holds all three pictures.
     WindowZoom()
     {
-        window.ui.zoomCombo->setCurrentIndex(zoom);
+        window.resize(2600, 1800);
+        window.ui.zoomCombo->setCurrentIndex(choice);
         fillPattern(window.ui.lutView->frameData());
         showCapture(window);
         window.show();
@@ -192,17 +201,47 @@ protected:
         image = window.ui.originalImage->pixmap(Qt::ReturnByValue).toImage();
     }
 
-    const int zoom = GetParam();
+    // Where a view's top-left corner lies among the window's device pixels,
+    // and the device pixel its picture starts at: the nearest one, as Qt's
+    // painter places an image (the pictures below check that it does).
+    QPointF deviceCorner(const QWidget* view) const { return QPointF(view->mapTo(&window, QPoint(0, 0))) * scale; }
+    QPoint pictureStart(const QWidget* view) const
+    {
+        const QPointF corner = deviceCorner(view);
+        return QPoint(int(std::floor(corner.x() + 0.5)), int(std::floor(corner.y() + 0.5)));
+    }
+    // The mouse over a point among the window's device pixels, as the
+    // window system reports it: in the view's logical coordinates.
+    QPointF onDevice(const QWidget* view, QPointF device) const { return (device - deviceCorner(view)) / scale; }
+
+    const int choice = GetParam();
     LumeyeGUI window;
+    const qreal scale = window.devicePixelRatioF();
     QImage image;
 };
 
-// Every screen pixel of a camera pixel's square, and a point just short of
-// the next square, reads out and picks that camera pixel.
+// The fixed zooms are the whole numbers of device pixels nearest to the
+// times chosen, the same for all three views.
+TEST_P(WindowZoom, FixedZoomIsTheNearestWholeNumberOfDevicePixels)
+{
+    const std::map<double, std::vector<int>> zooms = {
+        {1.0, {1, 2, 3, 4}}, {1.25, {2, 3, 4, 5}}, {1.5, {2, 3, 5, 6}}, {2.0, {2, 4, 6, 8}}};
+    const auto known = zooms.find(scale);
+    if (known == zooms.end())
+        GTEST_SKIP() << "no zooms known for a display scale of " << scale;
+    for (const PixelImageView* view : {static_cast<PixelImageView*>(window.ui.originalImage),
+                                       window.ui.overlayImage, window.ui.resultImage})
+        EXPECT_EQ(view->zoom(), known->second[size_t(choice - 1)]) << view->objectName().toStdString();
+}
+
+// Every device pixel of a camera pixel's square, and a point just short of
+// the next square, reads out and picks that camera pixel; positions are
+// rounded to the device pixel, halves upward.
 TEST_P(WindowZoom, MouseFindsTheSameCameraPixelAtEveryZoom)
 {
     CamImageView* view = window.ui.originalImage;
-    ASSERT_EQ(view->zoom(), zoom);
+    const int zoom = view->zoom();
+    const QPoint start = pictureStart(view);
     unsigned char* lut = window.ui.lutView->lutData();
     window.ui.radioButton3->click();
     for (const QPoint pixel : {QPoint(0, 0), QPoint(159, 119), QPoint(37, 81), QPoint(100, 5)}) {
@@ -211,18 +250,21 @@ TEST_P(WindowZoom, MouseFindsTheSameCameraPixelAtEveryZoom)
             if (image.rect().contains(next)) {
                 ASSERT_NE(image.pixel(next), color) << "the pattern must tell neighbours apart";
             }
-        const QPointF corner(zoom * pixel.x(), zoom * pixel.y());
-        for (const QPointF offset : {QPointF(0, 0), QPointF(zoom - 1, zoom - 1), QPointF(zoom - 0.51, -0.49)}) {
+        const QPointF first(start + pixel * zoom);
+        const QPointF last = first + QPointF(zoom - 1, zoom - 1);
+        for (const QPointF device : {first, last, first - QPointF(0.5, 0.5), last + QPointF(0.49, 0.49),
+                                     QPointF(last.x() + 0.49, first.y() - 0.5)}) {
             window.ui.status->setText(QString());
-            sendMouse(view, QEvent::MouseMove, corner + offset);
-            EXPECT_EQ(window.ui.status->text(), readOut(color)) << pixel.x() << "," << pixel.y();
+            sendMouse(view, QEvent::MouseMove, onDevice(view, device));
+            EXPECT_EQ(window.ui.status->text(), readOut(color))
+                << pixel.x() << "," << pixel.y() << " at device " << device.x() << "," << device.y();
         }
         // A drag over the image reads out as well.
-        sendMouse(view, QEvent::MouseMove, corner + QPointF(zoom / 2, zoom / 2), Qt::LeftButton);
+        sendMouse(view, QEvent::MouseMove, view->pixelCentre(pixel), Qt::LeftButton);
         EXPECT_EQ(window.ui.status->text(), readOut(color));
 
         std::memset(lut, 0, LUT_SIZE);
-        sendMouse(view, QEvent::MouseButtonRelease, corner + QPointF(zoom - 1, zoom - 1));
+        sendMouse(view, QEvent::MouseButtonRelease, onDevice(view, last));
         EXPECT_EQ(lut[firstCellWithColor(color)], 3) << pixel.x() << "," << pixel.y();
         EXPECT_EQ(std::count(lut, lut + LUT_SIZE, 3), 1);
     }
@@ -231,64 +273,105 @@ TEST_P(WindowZoom, MouseFindsTheSameCameraPixelAtEveryZoom)
 TEST_P(WindowZoom, PointsPastTheImageAreOutside)
 {
     CamImageView* view = window.ui.originalImage;
-    sendMouse(view, QEvent::MouseMove, QPointF(10, 10));
+    const int zoom = view->zoom();
+    const QPointF start(pictureStart(view));
+    sendMouse(view, QEvent::MouseMove, view->pixelCentre(QPoint(10, 10)));
     const QString readOutInside = window.ui.status->text();
-    for (const QPointF outside : {QPointF(160 * zoom - 0.5, 10), QPointF(10, 120 * zoom - 0.5), QPointF(-0.6, 10)}) {
-        sendMouse(view, QEvent::MouseMove, outside);
-        sendMouse(view, QEvent::MouseButtonRelease, outside);
+    ASSERT_EQ(readOutInside, readOut(image.pixel(10, 10)));
+    for (const QPointF device : {start + QPointF(160 * zoom - 0.5, 10), start + QPointF(10, 120 * zoom - 0.5),
+                                 start - QPointF(0.51, -10)}) {
+        sendMouse(view, QEvent::MouseMove, onDevice(view, device));
+        sendMouse(view, QEvent::MouseButtonRelease, onDevice(view, device));
     }
     EXPECT_EQ(window.ui.status->text(), readOutInside);
     EXPECT_EQ(std::count(window.ui.lutView->lutData(), window.ui.lutView->lutData() + LUT_SIZE, 0), LUT_SIZE);
 }
 
-// Each camera pixel is painted as a sharp zoom x zoom square of its own
-// colour, in all three views.
+// Each camera pixel is painted as a sharp zoom x zoom square of device
+// pixels in its own colour, in all three views: in the window as the screen
+// shows it, where a view's corner may fall between device pixels, and in a
+// view painted alone. Each side of a square is bordered by its neighbour's
+// colour, so no square is wider or narrower than the zoom.
 TEST_P(WindowZoom, PixelsArePaintedAsSquares)
 {
     window.ui.resultImage->setPixmap(window.ui.originalImage->pixmap(Qt::ReturnByValue));
+    settle();
     const QImage overlay = window.ui.overlayImage->pixmap(Qt::ReturnByValue).toImage();
+    const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const struct {
-        QLabel* view;
+        PixelImageView* view;
         QImage source;
     } views[] = {{window.ui.originalImage, image}, {window.ui.overlayImage, overlay}, {window.ui.resultImage, image}};
     for (const auto& shown : views) {
-        const QImage painted = shown.view->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        ASSERT_GE(painted.width(), 160 * zoom);
-        ASSERT_GE(painted.height(), 120 * zoom);
-        for (const QPoint pixel : {QPoint(0, 0), QPoint(159, 119), QPoint(37, 81)})
-            for (const QPoint inside : {QPoint(0, 0), QPoint(zoom - 1, 0), QPoint(zoom - 1, zoom - 1)})
-                EXPECT_EQ(painted.pixel(pixel * zoom + inside), shown.source.pixel(pixel) | 0xFF000000)
-                    << shown.view->objectName().toStdString() << " " << pixel.x() << "," << pixel.y();
+        const int zoom = shown.view->zoom();
+        const QImage alone = shown.view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const struct {
+            const char* where;
+            const QImage& painted;
+            QPoint start;
+        } places[] = {{"in the window", shot, pictureStart(shown.view)}, {"alone", alone, QPoint(0, 0)}};
+        for (const auto& place : places) {
+            SCOPED_TRACE(shown.view->objectName().toStdString() + " " + place.where);
+            ASSERT_GE(place.painted.width(), place.start.x() + 160 * zoom);
+            ASSERT_GE(place.painted.height(), place.start.y() + 120 * zoom);
+            const auto colourOf = [&](QPoint pixel) { return shown.source.pixel(pixel) | 0xFF000000; };
+            // Beside a square: its neighbour's colour, or off the picture
+            // anything but its own.
+            const auto expectBeside = [&](QPoint device, QPoint pixel, QPoint neighbour) {
+                if (!place.painted.rect().contains(device))
+                    return;
+                const std::string where = "beside " + std::to_string(pixel.x()) + "," + std::to_string(pixel.y());
+                if (shown.source.rect().contains(neighbour)) {
+                    EXPECT_EQ(place.painted.pixel(device), colourOf(neighbour)) << where;
+                } else {
+                    EXPECT_NE(place.painted.pixel(device), colourOf(pixel)) << where;
+                }
+            };
+            for (const QPoint pixel : {QPoint(0, 0), QPoint(159, 119), QPoint(37, 81)}) {
+                const QPoint corner = place.start + pixel * zoom;
+                for (int i = 0; i < zoom; ++i)
+                    for (int j = 0; j < zoom; ++j)
+                        ASSERT_EQ(place.painted.pixel(corner + QPoint(i, j)), colourOf(pixel))
+                            << pixel.x() << "," << pixel.y() << " device pixel " << i << "," << j;
+                expectBeside(corner + QPoint(-1, 0), pixel, pixel - QPoint(1, 0));
+                expectBeside(corner + QPoint(0, -1), pixel, pixel - QPoint(0, 1));
+                expectBeside(corner + QPoint(zoom, zoom - 1), pixel, pixel + QPoint(1, 0));
+                expectBeside(corner + QPoint(zoom - 1, zoom), pixel, pixel + QPoint(0, 1));
+            }
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Zooms, WindowZoom, ::testing::Values(1, 2, 3, 4),
                          [](const ::testing::TestParamInfo<int>& info) { return "Zoom" + std::to_string(info.param); });
 
-// Fit takes the largest zoom at which the window needs no scrolling, the
-// same for all three images.
+// Fit takes the largest zoom, in device pixels, at which the window needs
+// no scrolling, the same for all three images; one device pixel more for
+// the two the user trains on would scroll.
 TEST(WindowZoomFit, LargestZoomThatFitsTheWindow)
 {
     LumeyeGUI window;
     window.resize(2600, 1800);
     window.show();
     settle();
-    const int zoom = window.ui.originalImage->zoom();
-    EXPECT_GE(zoom, 2);
+    PixelImageView* const original = window.ui.originalImage;
+    const int zoom = original->zoom();
+    EXPECT_GT(zoom, original->smallestZoom());
     EXPECT_EQ(window.ui.overlayImage->zoom(), zoom);
     EXPECT_EQ(window.ui.resultImage->zoom(), zoom);
     EXPECT_FALSE(scrolls(window.ui.windowArea));
-    if (zoom < PixelImageView::MAX_ZOOM) {
-        window.ui.zoomCombo->setCurrentIndex(zoom + 1);
+    if (zoom < original->largestZoom()) {
+        original->setZoom(zoom + 1);
+        window.ui.overlayImage->setZoom(zoom + 1);
+        window.ui.resultImage->setZoom(original->smallestZoom());
         settle();
         EXPECT_TRUE(scrolls(window.ui.windowArea)) << "zoom " << zoom + 1 << " would have fitted";
-        window.ui.zoomCombo->setCurrentIndex(0);
     }
 
     window.resize(700, 500);
     settle();
-    EXPECT_EQ(window.ui.originalImage->zoom(), 1);
-    EXPECT_EQ(window.ui.resultImage->zoom(), 1);
+    EXPECT_EQ(original->zoom(), original->smallestZoom());
+    EXPECT_EQ(window.ui.resultImage->zoom(), original->smallestZoom());
 }
 
 TEST(WindowClasses, SwatchAndCellCountFollowEveryTableChange)

@@ -3,11 +3,11 @@
 // kept; the keys and buttons; the title; and the question before closing
 // over unsaved changes.
 #include "lutcolor.h"
+#include "mouse_events.h"
 #include "tablehistory.h"
 #include "window_files.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QTest>
 
 #include <functional>
@@ -51,8 +51,7 @@ struct WindowHistory : WindowWithFiles {
 
     void clickImage(QPointF at)
     {
-        QMouseEvent event(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(ui.originalImage, &event);
+        sendMouseEvent(ui.originalImage, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     }
     // A click in the 3-D view on a point drawn in the cell's colour.
     void clickView(QRgb color)
@@ -62,10 +61,8 @@ struct WindowHistory : WindowWithFiles {
             for (int x = 0; x < image.width(); ++x)
                 if ((image.pixel(x, y) | 0xFF000000u) == (color | 0xFF000000u)) {
                     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-                        QMouseEvent event(type, QPointF(x, y), Qt::LeftButton,
-                                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                                          Qt::NoModifier);
-                        QCoreApplication::sendEvent(ui.lutView, &event);
+                        sendMouseEvent(ui.lutView, type, QPointF(x, y), Qt::LeftButton,
+                                       type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton);
                     }
                     return;
                 }

@@ -6,11 +6,11 @@
 #include "bus_hal_exit.h"
 #include "lutcolor.h"
 #include "lutview.h"
+#include "mouse_events.h"
 #include "tablehistory.h"
 #include "window_files.h"
 
 #include <QDir>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <csignal>
@@ -92,8 +92,7 @@ TEST_F(WindowImageFiles, RawFrameSavedAndLoadedBackShowsTheSame)
     // Picked from as after a capture: pixel (95, 66) is the grey of cell
     // (9, 8, 8) (both of its chroma samples are 8).
     ui.radioButton7->click();
-    QMouseEvent click(QEvent::MouseButtonRelease, QPointF(95, 66), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(ui.originalImage, &click);
+    sendMouseEvent(ui.originalImage, QEvent::MouseButtonRelease, QPointF(95, 66), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(ui.lutView->lutData()[lutIndex(9, 8, 8)], 7);
 }
 

@@ -4,6 +4,7 @@
 #include "dialog_answer.h"
 #include "lumeyegui.h"
 #include "lutcolor.h"
+#include "mouse_events.h"
 #include "tablehistory.h"
 
 #include <QApplication>
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -62,9 +62,8 @@ struct WindowLutEdit : ::testing::Test {
     }
     void mouseOnImage(QEvent::Type type, QPointF pos)
     {
-        QMouseEvent event(type, pos, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::NoButton,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(ui.originalImage, &event);
+        sendMouseEvent(ui.originalImage, type, pos, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                       Qt::NoButton);
     }
     bool overlayShown() const { return !ui.overlayImage->pixmap(Qt::ReturnByValue).isNull(); }
     QRgb overlayPixel(int x, int y) const { return ui.overlayImage->pixmap(Qt::ReturnByValue).toImage().pixel(x, y); }

@@ -71,8 +71,8 @@ struct KeyCase {
     const char* name;
     QAction* WindowMenuBar::Commands::*action;
     QKeySequence::StandardKey standard;
-    int fixed;
-    QKeySequence key() const { return standard != QKeySequence::UnknownKey ? QKeySequence(standard) : QKeySequence(fixed); }
+    QKeySequence fixed;
+    QKeySequence key() const { return standard != QKeySequence::UnknownKey ? QKeySequence(standard) : fixed; }
 };
 
 void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
@@ -87,15 +87,15 @@ TEST_P(MenuKey, EntryHasTheStandardKey)
 }
 
 const KeyCase KEY_CASES[] = {
-    {"LoadLutOpen", &WindowMenuBar::Commands::loadLut, QKeySequence::Open, 0},
-    {"SaveLutSave", &WindowMenuBar::Commands::saveLut, QKeySequence::Save, 0},
+    {"LoadLutOpen", &WindowMenuBar::Commands::loadLut, QKeySequence::Open, {}},
+    {"SaveLutSave", &WindowMenuBar::Commands::saveLut, QKeySequence::Save, {}},
     {"SaveLutAsCtrlShiftS", &WindowMenuBar::Commands::saveLutAs, QKeySequence::UnknownKey, Qt::CTRL | Qt::SHIFT | Qt::Key_S},
     {"QuitCtrlQ", &WindowMenuBar::Commands::quit, QKeySequence::UnknownKey, Qt::CTRL | Qt::Key_Q},
-    {"UndoUndo", &WindowMenuBar::Commands::undo, QKeySequence::Undo, 0},
+    {"UndoUndo", &WindowMenuBar::Commands::undo, QKeySequence::Undo, {}},
     {"RedoCtrlShiftZ", &WindowMenuBar::Commands::redo, QKeySequence::UnknownKey, Qt::CTRL | Qt::SHIFT | Qt::Key_Z},
     {"RedoCtrlY", &WindowMenuBar::Commands::redo, QKeySequence::UnknownKey, Qt::CTRL | Qt::Key_Y},
     {"SampleImageF5", &WindowMenuBar::Commands::sampleImage, QKeySequence::UnknownKey, Qt::Key_F5},
-    {"ShortcutsHelpContents", &WindowMenuBar::Commands::keyboardShortcuts, QKeySequence::HelpContents, 0},
+    {"ShortcutsHelpContents", &WindowMenuBar::Commands::keyboardShortcuts, QKeySequence::HelpContents, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(EachKey, MenuKey, ::testing::ValuesIn(KEY_CASES),

@@ -75,7 +75,7 @@ TEST(WindowStartup, SelectingTheCurrentConnectionTypeCreatesNoLink)
 {
     LumeyeGUI window;
     const DataLink* first = window.link;
-    QSignalSpy changes(window.ui.comboBox_conntype, SIGNAL(currentIndexChanged(int)));
+    QSignalSpy changes(window.ui.comboBox_conntype, QOverload<int>::of(&QComboBox::currentIndexChanged));
     window.ui.comboBox_conntype->setCurrentIndex(0);
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(window.link, first);
@@ -178,7 +178,7 @@ TEST(WindowStartup, RadioButtonsCarryTheirClassAsId)
 TEST(WindowStartup, ClickingRadioButtonThreeSelectsClassThree)
 {
     LumeyeGUI window;
-    QSignalSpy clicks(window.ui.buttonGroup, SIGNAL(buttonClicked(int)));
+    QSignalSpy clicks(window.ui.buttonGroup, &QButtonGroup::idClicked);
     EXPECT_EQ(window.ui.lutView->currentClass, 0);
     window.ui.radioButton3->click();
     ASSERT_EQ(clicks.count(), 1);

@@ -8,10 +8,10 @@
 #include "camsim_scene.h"
 #include "framecells.h"
 #include "lutmodel.h"
+#include "mouse_events.h"
 #include "tablehistory.h"
 #include "window_files.h"
 
-#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -92,17 +92,14 @@ struct WindowTeaching : WindowWithFiles {
         ASSERT_EQ(ui.status->text(), "Image Loaded Successfully");
         ui.radioButton1->click();
     }
-    static QPoint onScreen(const PixelImageView* view, QPoint pixel)
-    {
-        const int zoom = view->zoom();
-        return pixel * zoom + QPoint(zoom / 2, zoom / 2);
-    }
-    static void mouse(QWidget* view, QEvent::Type type, QPoint at, Qt::MouseButtons held,
+    // The screen point at the centre of a camera pixel, at the view's zoom
+    // and the display's scale.
+    static QPointF onScreen(const PixelImageView* view, QPoint pixel) { return view->pixelCentre(pixel); }
+    static void mouse(QWidget* view, QEvent::Type type, QPointF at, Qt::MouseButtons held,
                       Qt::KeyboardModifiers keys = Qt::NoModifier)
     {
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, QPointF(at), button, held, keys);
-        QCoreApplication::sendEvent(view, &event);
+        sendMouseEvent(view, type, at, button, held, keys);
     }
     // Press on one corner and move to the other, the button still held.
     void holdDrag(PixelImageView* view, const QRect& pixels, Qt::KeyboardModifiers keys = Qt::NoModifier)

@@ -5,12 +5,12 @@
 // out, a short drag stays a click; the coverage beside each class button;
 // the read-out line under the status line.
 #include "camsim_scene.h"
+#include "mouse_events.h"
 #include "tablehistory.h"
 #include "window_files.h"
 #include "windowmenubar.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QTest>
 
 #include <set>
@@ -42,24 +42,20 @@ struct WindowTraining : WindowWithFiles {
         ui.radioButton2->click();
     }
 
-    // The screen point at the centre of a camera pixel, at the view's zoom.
-    static QPoint onScreen(const PixelImageView* view, QPoint pixel)
-    {
-        const int zoom = view->zoom();
-        return pixel * zoom + QPoint(zoom / 2, zoom / 2);
-    }
-    static void mouse(QWidget* view, QEvent::Type type, QPoint at, Qt::MouseButtons held,
+    // The screen point at the centre of a camera pixel, at the view's zoom
+    // and the display's scale.
+    static QPointF onScreen(const PixelImageView* view, QPoint pixel) { return view->pixelCentre(pixel); }
+    static void mouse(QWidget* view, QEvent::Type type, QPointF at, Qt::MouseButtons held,
                       Qt::KeyboardModifiers keys)
     {
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, QPointF(at), button, held, keys);
-        QCoreApplication::sendEvent(view, &event);
+        sendMouseEvent(view, type, at, button, held, keys);
     }
     // Press on one corner, move through the middle to the other, release.
     void drag(PixelImageView* view, const QRect& pixels, Qt::KeyboardModifiers keys = Qt::NoModifier)
     {
-        const QPoint from = onScreen(view, pixels.topLeft());
-        const QPoint to = onScreen(view, pixels.bottomRight());
+        const QPointF from = onScreen(view, pixels.topLeft());
+        const QPointF to = onScreen(view, pixels.bottomRight());
         mouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton, keys);
         mouse(view, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton, keys);
         mouse(view, QEvent::MouseMove, to, Qt::LeftButton, keys);
@@ -163,8 +159,8 @@ INSTANTIATE_TEST_SUITE_P(EachImage, DragOnView, ::testing::ValuesIn(DRAG_CASES),
 TEST_F(WindowTraining, ShortDragOnTheCameraImageIsAClick)
 {
     const QPoint centre = orangeBall().center();
-    const QPoint at = onScreen(ui.originalImage, centre);
-    const QPoint nearby = at + QPoint(PixelImageView::DRAG_DISTANCE - 1, 0);
+    const QPointF at = onScreen(ui.originalImage, centre);
+    const QPointF nearby = at + QPointF(PixelImageView::DRAG_DISTANCE - 1, 0);
     mouse(ui.originalImage, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::NoModifier);
     mouse(ui.originalImage, QEvent::MouseMove, nearby, Qt::LeftButton, Qt::NoModifier);
     mouse(ui.originalImage, QEvent::MouseButtonRelease, nearby, Qt::NoButton, Qt::NoModifier);
@@ -385,7 +381,7 @@ const NoChangeCase NO_CHANGE_CASES[] = {
      "No change: none of the %1 pixels is Color 3"},
     {"ClickWithBackground",
      [](WindowTraining& t) {
-         const QPoint at = WindowTraining::onScreen(t.ui.originalImage, orangeBall().center());
+         const QPointF at = WindowTraining::onScreen(t.ui.originalImage, orangeBall().center());
          WindowTraining::mouse(t.ui.originalImage, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::NoModifier);
          WindowTraining::mouse(t.ui.originalImage, QEvent::MouseButtonRelease, at, Qt::NoButton, Qt::NoModifier);
      },
@@ -419,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(EachEdit, UnchangedEdit, ::testing::ValuesIn(NO_CHANGE_
 // and say how much they changed.
 TEST_F(WindowTraining, EditsThatChangeSaySo)
 {
-    const QPoint at = onScreen(ui.originalImage, orangeBall().center());
+    const QPointF at = onScreen(ui.originalImage, orangeBall().center());
     mouse(ui.originalImage, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::NoModifier);
     mouse(ui.originalImage, QEvent::MouseButtonRelease, at, Qt::NoButton, Qt::NoModifier);
     EXPECT_EQ(ui.status->text(), "Pick: 1 cell changed");

@@ -127,7 +127,7 @@ QStringList unseenControls(const LumeyeGUI& window, bool withClip)
         }
         QRect shown = inWindow(widget, &window);
         if (widget == window.ui.overlayImage)  // the picture itself, not the room around it
-            shown.setSize(QSize(FRAME_WIDTH, FRAME_HEIGHT) * window.ui.overlayImage->zoom());
+            shown.setSize(window.ui.overlayImage->pictureRoom(window.ui.overlayImage->zoom()));
         if (!widget->isVisible() || !seen.contains(shown))
             unseen << widget->objectName() + " at " + rectText(shown) + ", seen " + rectText(seen);
     }

@@ -21,18 +21,18 @@
 //   xvfb-run -s "-screen 0 1600x1000x24" build/tests/window/window_shots docs/shots
 // The settings go to a temporary folder, never the user's.
 #include "camsim.h"
-#include "cliprecorder.h"
-#include "openclip.h"
 #include "camsim_scene.h"
+#include "cliprecorder.h"
 #include "dialog_answer.h"
 #include "lumeyegui.h"
+#include "mouse_events.h"
+#include "openclip.h"
 #include "private_settings.h"
 #include "ptyport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -40,12 +40,11 @@
 #include <cstdio>
 
 namespace {
-void sendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButtons held,
+void sendMouse(QWidget* widget, QEvent::Type type, QPointF pos, Qt::MouseButtons held,
                Qt::KeyboardModifiers keys = Qt::NoModifier)
 {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, QPointF(pos), button, held, keys);
-    QCoreApplication::sendEvent(widget, &event);
+    sendMouseEvent(widget, type, pos, button, held, keys);
 }
 
 // Lets the window lay itself out and paint, for about the given time.
@@ -142,9 +141,10 @@ int main(int argc, char** argv)
     ui.tabWidget->setCurrentIndex(0);
     for (size_t i = 0; i < objects.size() && i < 5; ++i) {
         classes[i]->click();
-        const int zoom = ui.overlayImage->zoom();
-        const QPoint from(objects[i].left * zoom, objects[i].top * zoom);
-        const QPoint to((objects[i].left + objects[i].width - 1) * zoom, (objects[i].top + objects[i].height - 1) * zoom);
+        const SceneObject& object = objects[i];
+        const QPointF from = ui.overlayImage->pixelCentre(QPoint(object.left, object.top));
+        const QPointF to =
+            ui.overlayImage->pixelCentre(QPoint(object.left + object.width - 1, object.top + object.height - 1));
         sendMouse(ui.overlayImage, QEvent::MouseButtonPress, from, Qt::LeftButton);
         sendMouse(ui.overlayImage, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
         sendMouse(ui.overlayImage, QEvent::MouseMove, to, Qt::LeftButton);
@@ -214,8 +214,7 @@ int main(int argc, char** argv)
     {
         QAbstractButton* chosen = ui.buttonGroup->checkedButton();
         ui.radioButton0->click();
-        const int zoom = ui.originalImage->zoom();
-        const QPoint corner(zoom + zoom / 2, zoom + zoom / 2);
+        const QPointF corner = ui.originalImage->pixelCentre(QPoint(1, 1));
         sendMouse(ui.originalImage, QEvent::MouseMove, corner, Qt::NoButton);
         sendMouse(ui.originalImage, QEvent::MouseButtonRelease, corner, Qt::NoButton);
         settle();
@@ -240,11 +239,10 @@ int main(int argc, char** argv)
     // drawn, the overlay shows what the release would add and the read-out
     // how much the class would cover.
     {
-        const int zoom = ui.overlayImage->zoom();
         const SceneObject& box = objects[1];
         classes[1]->click();
-        const QPoint from(box.left * zoom, box.top * zoom);
-        const QPoint to((box.left + box.width - 1) * zoom, (box.top + box.height - 1) * zoom);
+        const QPointF from = ui.overlayImage->pixelCentre(QPoint(box.left, box.top));
+        const QPointF to = ui.overlayImage->pixelCentre(QPoint(box.left + box.width - 1, box.top + box.height - 1));
         sendMouse(ui.overlayImage, QEvent::MouseButtonPress, from, Qt::LeftButton);
         sendMouse(ui.overlayImage, QEvent::MouseMove, to, Qt::LeftButton);
         settle();

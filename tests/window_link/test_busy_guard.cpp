@@ -45,7 +45,7 @@ protected:
         EXPECT_TRUE(waitForSession(window));
         window.timer->stop();
     }
-    QSignalSpy ticks{window.timer, SIGNAL(timeout())};
+    QSignalSpy ticks{window.timer, &QTimer::timeout};
 };
 
 TEST_F(BusyWindow, FlashIsNotInterruptedByTicks)

@@ -7,10 +7,10 @@
 // connection that the table may drift.
 #include "camera_rig.h"
 
+#include "mouse_events.h"
 #include "windowmenubar.h"
 
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QTest>
 
 namespace {
@@ -233,8 +233,7 @@ TEST_F(SettingsValues, Model30CannotLock)
 void sendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButtons held)
 {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, QPointF(pos), button, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &event);
+    sendMouseEvent(widget, type, QPointF(pos), button, held);
 }
 
 const char DRIFT[] = "the table may drift while the camera adjusts";

@@ -7,6 +7,7 @@
 // how old its picture is; the label beside Flash LUT tells whether the
 // camera holds the table being edited.
 #include "camera_rig.h"
+#include "mouse_events.h"
 
 #include "camsim_scene.h"
 #include "lutcolor.h"
@@ -14,7 +15,6 @@
 #include "resultdrawing.h"
 #include "tablehistory.h"
 
-#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -139,9 +139,7 @@ protected:
                       Qt::KeyboardModifiers keys = Qt::NoModifier)
     {
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        const int zoom = static_cast<PixelImageView*>(view)->zoom();
-        QMouseEvent event(type, QPointF(pixel * zoom), button, held, keys);
-        QCoreApplication::sendEvent(view, &event);
+        sendMouseEvent(view, type, static_cast<PixelImageView*>(view)->pixelCentre(pixel), button, held, keys);
     }
     void click(QWidget* view, QPoint pixel)
     {

@@ -1,6 +1,7 @@
 #include "lutview.h"
 
 #include "lutcolor.h"
+#include "mouseposition.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -270,8 +271,8 @@ void LUTView::drawAxisName(QPainter& painter, const QString& name, QRgb color, Q
 void LUTView::mousePressEvent(QMouseEvent* event)
 {
     settlePendingSize();
-    pressX = roundHalfUp(event->localPos().x());
-    pressY = roundHalfUp(event->localPos().y());
+    pressX = roundHalfUp(mousePosition(event).x());
+    pressY = roundHalfUp(mousePosition(event).y());
 }
 
 // A left-button drag turns the view one degree per pixel from the press
@@ -282,7 +283,7 @@ void LUTView::mouseMoveEvent(QMouseEvent* event)
     // Mouse tracking: a move with no button held only names the cell, and
     // leaves the timing of the drag steps alone.
     if (event->buttons() == Qt::NoButton) {
-        emit cellHovered(cellAt(QPoint(roundHalfUp(event->localPos().x()), roundHalfUp(event->localPos().y()))));
+        emit cellHovered(cellAt(QPoint(roundHalfUp(mousePosition(event).x()), roundHalfUp(mousePosition(event).y()))));
         return;
     }
     settlePendingSize();
@@ -291,8 +292,8 @@ void LUTView::mouseMoveEvent(QMouseEvent* event)
         return;
     lastMoveTick = now;
 
-    const int x = roundHalfUp(event->localPos().x());
-    const int y = roundHalfUp(event->localPos().y());
+    const int x = roundHalfUp(mousePosition(event).x());
+    const int y = roundHalfUp(mousePosition(event).y());
     if (x < 0 || x > pixmap.width() - 1 || y < 0 || y > pixmap.height() - 1)
         return;
     if (!(event->buttons() & Qt::LeftButton))
@@ -310,8 +311,8 @@ void LUTView::mouseMoveEvent(QMouseEvent* event)
 void LUTView::mouseReleaseEvent(QMouseEvent* event)
 {
     settlePendingSize();
-    const int x = roundHalfUp(event->localPos().x());
-    const int y = roundHalfUp(event->localPos().y());
+    const int x = roundHalfUp(mousePosition(event).x());
+    const int y = roundHalfUp(mousePosition(event).y());
     if (angleX == baseAngleX && angleY == baseAngleY) {
         if (pixmap.rect().contains(x, y)) {
             const QRgb picked = pixmap.copy(x, y, 1, 1).toImage().pixel(0, 0);

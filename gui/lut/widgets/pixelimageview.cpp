@@ -1,6 +1,7 @@
 #include "pixelimageview.h"
 
 #include "camera_types.h"
+#include "mouseposition.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,10 +17,17 @@ int floorDiv(int value, int divisor)
     return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
 }
 
-// The screen pixel of a mouse position, halves rounded upward.
-QPoint screenPixel(const QPointF& position)
+// The whole pixel a position falls on, halves rounded upward: a mouse
+// position to the screen pixel, or a point among device pixels to the
+// device pixel the painter starts an image at.
+int roundHalfUp(qreal value)
 {
-    return QPoint(static_cast<int>(std::floor(position.x() + 0.5)), static_cast<int>(std::floor(position.y() + 0.5)));
+    return static_cast<int>(std::floor(value + 0.5));
+}
+
+QPoint roundHalfUp(const QPointF& position)
+{
+    return QPoint(roundHalfUp(position.x()), roundHalfUp(position.y()));
 }
 
 bool shiftHeld(const QMouseEvent* event)
@@ -32,6 +40,10 @@ bool exactAsked(const QMouseEvent* event)
 {
     return (event->modifiers() & Qt::AltModifier) && !shiftHeld(event);
 }
+
+// A display scale such as 1.25 comes as a floating-point number: its
+// rounding errors are left out when whole device pixels are counted.
+const qreal SCALE_SLACK = 1e-6;
 }  // namespace
 
 PixelImageView::PixelImageView(QWidget* parent, Qt::WindowFlags flags) : QLabel(parent, flags) {}
@@ -41,19 +53,62 @@ PixelImageView::PixelImageView(const QString& text, QWidget* parent, Qt::WindowF
 {
 }
 
+int PixelImageView::smallestZoom() const
+{
+    return std::max(1, static_cast<int>(std::ceil(devicePixelRatioF() - SCALE_SLACK)));
+}
+
+int PixelImageView::largestZoom() const
+{
+    return std::max(smallestZoom(), static_cast<int>(std::floor(MAX_ZOOM * devicePixelRatioF() + SCALE_SLACK)));
+}
+
+int PixelImageView::zoomNear(int times) const
+{
+    return std::max(smallestZoom(), std::min(roundHalfUp(times * devicePixelRatioF()), largestZoom()));
+}
+
+// A whole scale puts the label's corner on a whole device pixel, and the
+// picture fills whole logical pixels. Otherwise the corner may fall inside
+// a device pixel and the picture start up to half a device pixel later, so
+// one device pixel more is asked for.
+QSize PixelImageView::pictureRoom(int zoom) const
+{
+    const qreal scale = devicePixelRatioF();
+    const bool wholeScale = std::abs(scale - std::round(scale)) < SCALE_SLACK;
+    const int spare = wholeScale ? 0 : 1;
+    const auto side = [&](int cameraPixels) {
+        return static_cast<int>(std::ceil((cameraPixels * zoom + spare) / scale - SCALE_SLACK));
+    };
+    return QSize(side(FRAME_WIDTH), side(FRAME_HEIGHT));
+}
+
 void PixelImageView::setZoom(int zoom)
 {
-    zoom = std::max(1, std::min(zoom, MAX_ZOOM));
+    zoom = std::max(smallestZoom(), std::min(zoom, largestZoom()));
+    setMinimumSize(pictureRoom(zoom));
     if (zoom == zoom_)
         return;
     zoom_ = zoom;
     update();
 }
 
+// The window's painter maps the label's corner to this point; the picture
+// starts at the device pixel nearest to it, as the painter places an image.
+QPointF PixelImageView::deviceCorner() const
+{
+    return QPointF(mapTo(window(), QPoint(0, 0))) * devicePixelRatioF();
+}
+
+QPoint PixelImageView::pictureStart() const
+{
+    return roundHalfUp(deviceCorner());
+}
+
 QPoint PixelImageView::unclampedPixelAt(const QPointF& position) const
 {
-    const QPoint screen = screenPixel(position);
-    return QPoint(floorDiv(screen.x(), zoom_), floorDiv(screen.y(), zoom_));
+    const QPoint device = roundHalfUp(position * devicePixelRatioF() + deviceCorner()) - pictureStart();
+    return QPoint(floorDiv(device.x(), zoom_), floorDiv(device.y(), zoom_));
 }
 
 bool PixelImageView::imagePixelAt(const QPointF& position, QPoint* pixel) const
@@ -63,6 +118,13 @@ bool PixelImageView::imagePixelAt(const QPointF& position, QPoint* pixel) const
         return false;
     *pixel = at;
     return true;
+}
+
+QPointF PixelImageView::pixelCentre(const QPoint& pixel) const
+{
+    const qreal middle = (zoom_ - 1) / 2.0;
+    const QPointF device = QPointF(pictureStart() + pixel * zoom_) + QPointF(middle, middle);
+    return (device - deviceCorner()) / devicePixelRatioF();
 }
 
 bool PixelImageView::hasPicture() const
@@ -102,7 +164,7 @@ QRect PixelImageView::dragRectangle() const
     return dragging_ ? pixelsBetween(pressPosition_, dragPosition_) : QRect();
 }
 
-QRect PixelImageView::pixelsBetween(const QPoint& from, const QPoint& to) const
+QRect PixelImageView::pixelsBetween(const QPointF& from, const QPointF& to) const
 {
     const QPoint a = unclampedPixelAt(from), b = unclampedPixelAt(to);
     const QRect span(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
@@ -121,13 +183,15 @@ void PixelImageView::mousePressEvent(QMouseEvent* event)
     }
     pressed_ = true;
     dragging_ = false;
-    pressPosition_ = dragPosition_ = screenPixel(event->localPos());
+    pressPosition_ = dragPosition_ = mousePosition(event);
     event->accept();
 }
 
-bool PixelImageView::farFromPress(const QPoint& at) const
+// Counted in screen pixels as the mouse moved over them, whatever the zoom.
+bool PixelImageView::farFromPress(const QPointF& at) const
 {
-    return std::abs(at.x() - pressPosition_.x()) >= DRAG_DISTANCE || std::abs(at.y() - pressPosition_.y()) >= DRAG_DISTANCE;
+    const QPoint moved = roundHalfUp(at) - roundHalfUp(pressPosition_);
+    return std::abs(moved.x()) >= DRAG_DISTANCE || std::abs(moved.y()) >= DRAG_DISTANCE;
 }
 
 void PixelImageView::followMouse(QMouseEvent* event)
@@ -137,11 +201,11 @@ void PixelImageView::followMouse(QMouseEvent* event)
             // The release went elsewhere (another window took the mouse).
             dropDrag();
         } else {
-            const QPoint at = screenPixel(event->localPos());
+            const QPointF at = mousePosition(event);
             if (farFromPress(at))
                 dragging_ = true;
             if (dragging_) {
-                const bool changed = at != dragPosition_ || removing_ != shiftHeld(event) ||
+                const bool changed = roundHalfUp(at) != roundHalfUp(dragPosition_) || removing_ != shiftHeld(event) ||
                                      exact_ != exactAsked(event) || reported_.isNull();
                 dragPosition_ = at;
                 removing_ = shiftHeld(event);
@@ -156,7 +220,7 @@ void PixelImageView::followMouse(QMouseEvent* event)
     }
 
     QPoint pixel;
-    if (hasPicture() && imagePixelAt(event->localPos(), &pixel)) {
+    if (hasPicture() && imagePixelAt(mousePosition(event), &pixel)) {
         hovering_ = true;
         emit pixelHovered(pixel);
     } else {
@@ -168,7 +232,7 @@ bool PixelImageView::finishDrag(QMouseEvent* event)
 {
     if (!pressed_ || event->button() != Qt::LeftButton)
         return false;
-    const QPoint at = screenPixel(event->localPos());
+    const QPointF at = mousePosition(event);
     const bool drag = dragging_ || farFromPress(at);
     const QRect pixels = pixelsBetween(pressPosition_, at);
     dropDrag();
@@ -205,6 +269,9 @@ void PixelImageView::leaveEvent(QEvent* event)
     QLabel::leaveEvent(event);
 }
 
+// Painted in device pixels, from the device pixel nearest the label's
+// corner where the painter puts it (the window's, or a grab's of the label
+// alone), so that every square and line is whole at any display scale.
 void PixelImageView::paintEvent(QPaintEvent* event)
 {
     const QPixmap image = pixmap(Qt::ReturnByValue);
@@ -212,8 +279,11 @@ void PixelImageView::paintEvent(QPaintEvent* event)
         QLabel::paintEvent(event);  // a text, or nothing
         return;
     }
-    // No smooth transform: each camera pixel is repeated, never blended.
     QPainter painter(this);
+    const QTransform toDevice = painter.deviceTransform();
+    const QPoint start = roundHalfUp(toDevice.map(QPointF(0, 0)));
+    painter.setWorldTransform(QTransform::fromTranslate(start.x(), start.y()) * toDevice.inverted());
+    // No smooth transform: each camera pixel is repeated, never blended.
     painter.drawPixmap(squaresOf(image.rect()), image);
     drawMarks(painter);
     const QRect selected = dragRectangle();
@@ -227,7 +297,7 @@ QRect PixelImageView::squaresOf(const QRect& pixels) const
 }
 
 // Each mark's outline runs through the middle of its edge pixels, in its
-// colour over a black line one screen pixel outside, so that it shows on a
+// colour over a black line one device pixel outside, so that it shows on a
 // picture of its own colour; the cross at the centre is as wide as the
 // box's smaller side allows, at most five camera pixels each way.
 void PixelImageView::drawMarks(QPainter& painter) const

@@ -1,8 +1,11 @@
-// A label that shows a camera picture enlarged by a whole-number zoom,
-// nearest neighbour, from its top-left corner: every camera pixel becomes a
-// sharp square of zoom x zoom screen pixels. The label keeps the picture at
-// the camera's size (pixmap() is the camera image); only painting enlarges
-// it, so a screen position divided by the zoom is the image position.
+// A label that shows a camera picture enlarged by a whole number of device
+// pixels, nearest neighbour, from its top-left corner: every camera pixel
+// becomes a sharp square of zoom x zoom device pixels, also on a display
+// scaled by 1.25, 1.5 or 2, where a logical pixel is not a whole number of
+// device pixels. The label keeps the picture at the camera's size (pixmap()
+// is the camera image); only painting enlarges it. The picture starts at the
+// device pixel nearest the label's corner, and a mouse position maps to the
+// camera pixel painted under it.
 //
 // With drag selection switched on, a left-button drag over the picture
 // selects a rectangle of camera pixels: it is drawn and reported while the
@@ -25,6 +28,8 @@ class QMouseEvent;
 class PixelImageView : public QLabel {
     Q_OBJECT
 public:
+    // The largest zoom, in times the camera's size as the display shows it
+    // (device pixels per camera pixel, divided by the display's scale).
     static constexpr int MAX_ZOOM = 4;
     // How far, in screen pixels, the mouse must move from the press point
     // (horizontally or vertically) before a press becomes a drag.
@@ -34,14 +39,35 @@ public:
     explicit PixelImageView(const QString& text, QWidget* parent = nullptr,
                             Qt::WindowFlags flags = Qt::WindowFlags());
 
+    // Device pixels per camera pixel, along each side of its square. At a
+    // display scale of 1 these are screen pixels.
     int zoom() const { return zoom_; }
-    // Clamped to 1..MAX_ZOOM.
+    // Clamped to smallestZoom()..largestZoom(). The label asks for the room
+    // of the enlarged picture as its minimum size.
     void setZoom(int zoom);
+    // The fewest device pixels that still show the picture at least at the
+    // camera's size (one device pixel at scale 1, two at 1.25 to 2).
+    int smallestZoom() const;
+    // MAX_ZOOM times the camera's size, rounded down to whole device pixels.
+    int largestZoom() const;
+    // The zoom nearest to `times` the camera's size at the display's scale
+    // (at 1.5: 2, 3, 5 and 6 device pixels for 1 to 4 times), kept within
+    // smallestZoom()..largestZoom().
+    int zoomNear(int times) const;
+    // The room the picture takes at a zoom, in the label's (logical)
+    // pixels, rounded up so that its last device pixel is inside.
+    QSize pictureRoom(int zoom) const;
 
     // The camera pixel under a mouse position: the position rounded to the
-    // screen pixel (halves upward), divided by the zoom. False when that
-    // lies outside the 160 x 120 camera image.
+    // device pixel (halves upward), counted from the device pixel where the
+    // picture starts, divided by the zoom. False when that lies outside the
+    // 160 x 120 camera image.
     bool imagePixelAt(const QPointF& position, QPoint* pixel) const;
+    // The mouse position in the middle of a camera pixel's square: where
+    // the mouse is on its middle device pixel (between the two middle ones
+    // for an even zoom), in the label's coordinates. The inverse of
+    // imagePixelAt(), for whoever points at a camera pixel.
+    QPointF pixelCentre(const QPoint& pixel) const;
 
     // Off at construction. While off, the mouse does what a plain label's
     // does.
@@ -95,13 +121,18 @@ protected:
 
 private:
     bool hasPicture() const;
+    // Where the label's top-left corner and the picture's first device pixel
+    // lie among the device pixels of its window.
+    QPointF deviceCorner() const;
+    QPoint pictureStart() const;
     QPoint unclampedPixelAt(const QPointF& position) const;
-    // The camera pixels between two screen pixels, both ends included,
+    // The camera pixels between two mouse positions, both ends included,
     // clamped to the image; null when none is inside.
-    QRect pixelsBetween(const QPoint& from, const QPoint& to) const;
-    bool farFromPress(const QPoint& at) const;
+    QRect pixelsBetween(const QPointF& from, const QPointF& to) const;
+    bool farFromPress(const QPointF& at) const;
     void endHover();
-    // The widget's rectangle that shows these camera pixels at the zoom.
+    // The device pixels that show these camera pixels at the zoom, counted
+    // from the picture's first one (paintEvent paints in device pixels).
     QRect squaresOf(const QRect& pixels) const;
     void drawMarks(QPainter& painter) const;
     void drawSelection(QPainter& painter, const QRect& selected) const;
@@ -115,8 +146,8 @@ private:
     bool removing_ = false;  // Shift held at the last move of the drag
     bool exact_ = false;     // Alt (without Shift) held then
     QRect reported_;         // the drag's rectangle as last reported
-    QPoint pressPosition_;   // screen pixel of the press
-    QPoint dragPosition_;    // screen pixel of the last move
+    QPointF pressPosition_;  // mouse position of the press
+    QPointF dragPosition_;   // mouse position of the last move
     bool hovering_ = false;
     QVector<Mark> marks_;
 };
