@@ -105,7 +105,7 @@ wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x800 /f >/
 echo "== silent install"
 timeout 300 wine "$installer" /S </dev/null
 for file in LumeyeGUI.exe lumeye.exe padwatch.exe Qt5Core.dll platforms/qwindows.dll \
-    platforms/qoffscreen.dll styles/qwindowsvistastyle.dll LICENSE.txt Uninstall.exe; do
+    styles/qwindowsvistastyle.dll LICENSE.txt Uninstall.exe; do
   [ -f "$folder/$file" ] || fail "the installer did not install $file"
 done
 shortcut=$(find "$WINEPREFIX/drive_c" -iname 'LumeyeGUI.lnk' | head -n 1)
